@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Starts the standalone program on an X display of its own, as a person would: waits for its window,
+# takes a screenshot, closes the window with its close button and checks that the program quit
+# cleanly and left its default preset and saved state behind.
+#
+# Usage: standalone.sh <program> <output folder>
+set -euo pipefail
+
+program="$1"
+out="$2"
+
+startTimeout=60   # seconds for the window to appear
+quitTimeout=30    # seconds for the program to exit after the close
+
+home="$out/home-gui"
+screenshot="$out/standalone.png"
+rm -rf "$home" "$screenshot"
+mkdir -p "$home"
+
+xvfbPid=""
+appPid=""
+
+cleanup()
+{
+    if [[ -n "$appPid" ]] && kill -0 "$appPid" 2> /dev/null; then kill -KILL "$appPid" 2> /dev/null || true; fi
+    if [[ -n "$xvfbPid" ]]; then kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; fi
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [[ -f "$out/standalone.log" ]] && sed 's/^/  program: /' "$out/standalone.log" >&2
+    exit 1
+}
+
+# Xvfb picks a free display number and writes it to the descriptor it is given.
+displayFile="$out/xvfb.display"
+rm -f "$displayFile"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$displayFile" 2> "$out/xvfb.log" &
+xvfbPid=$!
+
+for _ in $(seq 1 100); do
+    [[ -s "$displayFile" ]] && break
+    kill -0 "$xvfbPid" 2> /dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+[[ -s "$displayFile" ]] || fail "Xvfb gave no display number"
+export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
+echo "display $DISPLAY"
+
+HOME="$home" "$program" > "$out/standalone.log" 2>&1 &
+appPid=$!
+
+window=""
+for _ in $(seq 1 $((startTimeout * 4))); do
+    window=$(xdotool search --name '^ZORV Control$' 2> /dev/null | head -n 1 || true)
+    [[ -n "$window" ]] && break
+    kill -0 "$appPid" 2> /dev/null || fail "the program exited before it showed a window"
+    sleep 0.25
+done
+[[ -n "$window" ]] || fail "no window titled \"ZORV Control\" within ${startTimeout} s"
+echo "window $window: $(xdotool getwindowname "$window")"
+
+# Let the first paint happen before the picture is taken.
+sleep 1
+import -window root "$screenshot"
+echo "screenshot $screenshot"
+
+# There is no window manager: the close button is the one in the window's own title bar, at its
+# right end. Pressing it is the user's way to quit, and the program saves its state on the way out.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
+
+for _ in $(seq 1 $((quitTimeout * 4))); do
+    kill -0 "$appPid" 2> /dev/null || break
+    sleep 0.25
+done
+kill -0 "$appPid" 2> /dev/null && fail "the program did not quit within ${quitTimeout} s of the close"
+
+status=0
+wait "$appPid" || status=$?
+appPid=""
+[[ "$status" -eq 0 ]] || fail "the program exited with code $status"
+
+preset="$home/.vst3/presets/VelmorantSoundCo/ZORV Control/DefaultPreset.preset"
+[[ -s "$preset" ]] || fail "no default preset at $preset"
+
+settings="$home/.config/ZORV Control.settings"
+[[ -f "$settings" ]] && grep -q 'filterState' "$settings" || fail "no saved state in $settings"
+
+echo "PASS: window shown, closed, exit code 0, default preset and saved state written"

@@ -1,0 +1,132 @@
+#include "ExpectedParameters.h"
+#include "HostedPlugin.h"
+
+namespace
+{
+    const char* const rootProperties[] = { "presetName", "PresetNumber", "MOD_SLOT", "MOD_PARAM", "OSC_SLOT", "OSC_PARAM",
+                                           "EG_SLOT", "EG_PARAM", "LFO_SLOT", "LFO_PARAM", "FLT_PARAM", "version" };
+
+    /** The plug-in's own state, out of the state its host keeps. */
+    std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation (hostState);
+
+        const auto chunk = HostedPlugin::componentChunk (hostState);
+        return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    }
+
+    std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> values;
+
+        for (size_t i = 0; i < Expected::parameters.size(); ++i)
+            values.push_back (instance.getParameters()[(int) i]->getValue());
+
+        return values;
+    }
+} // namespace
+
+TEST (HostedState, ChunkIsThePluginsOwnState)
+{
+    const auto plugin = HostedPlugin::load();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    const auto chunk = HostedPlugin::componentChunk (hostState);
+
+    ASSERT_GT (chunk.getSize(), 8u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) chunk.getData(), 4), "VC2!");
+
+    const auto xml = pluginStateOf (*plugin);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+
+    for (const auto* name : rootProperties)
+        EXPECT_TRUE (xml->hasAttribute (name)) << name;
+
+    EXPECT_EQ (xml->getNumChildElements(), (int) Expected::parameters.size());
+}
+
+// What a host does with a project: save the instance's state, and later give it to a new instance.
+TEST (HostedState, FreshInstanceRestoresEveryParameterAndRootProperty)
+{
+    const auto original = HostedPlugin::load();
+    ASSERT_NE (original, nullptr);
+
+    // Root properties reach the plug-in only through a state; give every one a value of its own.
+    const std::pair<const char*, const char*> properties[] = {
+        { "presetName", "Hosted Sound" }, { "PresetNumber", "17" }, { "MOD_SLOT", "1" },   { "MOD_PARAM", "4" },
+        { "OSC_SLOT", "2" },              { "OSC_PARAM", "6" },     { "EG_SLOT", "0" },    { "EG_PARAM", "70" },
+        { "LFO_SLOT", "88" },             { "LFO_PARAM", "90" },    { "FLT_PARAM", "68" }, { "version", "0.9.1" },
+    };
+
+    {
+        auto xml = pluginStateOf (*original);
+        ASSERT_NE (xml, nullptr);
+
+        for (const auto& [name, value] : properties)
+            xml->setAttribute (name, value);
+
+        juce::MemoryBlock hostState, chunk;
+        original->getStateInformation (hostState);
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        const auto changed = HostedPlugin::withComponentChunk (hostState, chunk);
+        original->setStateInformation (changed.getData(), (int) changed.getSize());
+    }
+
+    // Then the user changes parameters of every kind, as automation or a host's own editor would.
+    const std::pair<int, float> changes[] = {
+        { 0, 5.0f / 12 },       // MOD1_SRC
+        { 8, 300.0f / 1023 },   // MOD2_COARSE
+        { 22, 1.0f },           // MOD4_BIPOLAR
+        { 46, 1.0f },           // OSC3_RETRIG
+        { 56, 1.0f / 1023 },    // OSC1_FMDEPTH
+        { 66, 100.0f / 1023 },  // FLT_CUTOFF
+        { 73, 0.0f },           // AMP_VOLUME
+        { 90, 2.0f / 3 },       // LFO_FORM
+        { 94, 1.0f },           // VIBR_RATE
+    };
+
+    for (const auto& [index, value] : changes)
+        original->getParameters()[index]->setValueNotifyingHost (value);
+
+    HostedPlugin::process (*original, {});
+
+    juce::MemoryBlock saved;
+    original->getStateInformation (saved);
+
+    const auto restored = HostedPlugin::load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    HostedPlugin::process (*restored, {});
+
+    const auto before = valuesOf (*original);
+    const auto after = valuesOf (*restored);
+
+    for (const auto& [index, value] : changes)
+    {
+        SCOPED_TRACE (Expected::parameters[(size_t) index].id);
+        EXPECT_NEAR (before[(size_t) index], value, 1.0e-6);
+    }
+
+    for (size_t i = 0; i < Expected::parameters.size(); ++i)
+    {
+        SCOPED_TRACE (Expected::parameters[i].id);
+        EXPECT_NEAR (after[i], before[i], 1.0e-6);
+    }
+
+    const auto xml = pluginStateOf (*restored);
+    ASSERT_NE (xml, nullptr);
+
+    for (const auto& [name, value] : properties)
+        EXPECT_EQ (xml->getStringAttribute (name), value) << name;
+
+    for (const auto& expected : Expected::parameters)
+    {
+        SCOPED_TRACE (expected.id);
+        const auto* child = xml->getChildByAttribute ("id", expected.id);
+        ASSERT_NE (child, nullptr);
+    }
+}
