@@ -1,0 +1,6 @@
+#include "widgets/CustomDocumentWindows.h"
+
+void CustomlDocumentWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
