@@ -163,6 +163,10 @@ void PresetManager::loadPreset (const juce::String& presetName)
     {
         const juce::ScopedLock sl (processor->stateLock);
 
+        // The store writes changed values into its tree only on its timer; a child that still holds a
+        // value from before an edit would not change, and its parameter would keep the edit.
+        valueTreeState.copyState();
+
         for (const auto& fileChild : preset)
         {
             auto stateChild = valueTreeState.state.getChildWithProperty (idProperty, fileChild.getProperty (idProperty));

@@ -104,6 +104,17 @@ void TMidiProcessor::resetMidiOutput()
     openOutputIdentifier = {};
 }
 
+void TMidiProcessor::resetMidiInput()
+{
+    if (midiInput != nullptr)
+    {
+        midiInput->stop();
+        midiInput.reset();
+    }
+
+    openInputIdentifier = {};
+}
+
 bool TMidiProcessor::hasOutput() const
 {
     const juce::ScopedLock sl (outputLock);

@@ -32,6 +32,9 @@ public:
     /** Closes the output once no output device is left (message thread). */
     void resetMidiOutput();
 
+    /** Stops and closes the input once no input device is left (message thread). */
+    void resetMidiInput();
+
     /** Sends one protocol message at once if an output is open (any thread). */
     void sendParam (juce::uint8 section, juce::uint8 instance, juce::uint8 param, juce::uint16 value);
 
