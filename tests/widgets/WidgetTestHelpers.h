@@ -144,21 +144,13 @@ namespace WidgetTest
             up (position);
         }
 
-        void doubleClick (juce::Point<float> position)
-        {
-            click (position);
-            down (position);
-            component.mouseDoubleClick (event (position, false, 2));
-            up (position);
-        }
-
     private:
-        juce::MouseEvent event (juce::Point<float> position, bool dragged, int clicks = 1) const
+        juce::MouseEvent event (juce::Point<float> position, bool dragged) const
         {
             return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                                      &component, &component, juce::Time::getCurrentTime(),
-                                     downPosition, downTime, clicks, dragged);
+                                     downPosition, downTime, 1, dragged);
         }
 
         juce::Component& component;
