@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/PresetManager.h"
+#include "editor/PluginEditor.h"
 #include "link/MidiProcessor.h"
 
 namespace
@@ -118,7 +119,10 @@ void MyPluginAudioProcessor::reset() {}
 
 juce::AudioProcessorEditor* MyPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    // Registered once it is complete; its destructor withdraws the registration first.
+    auto* editor = new MyPluginAudioProcessorEditor (*this);
+    midiProcessor->setEditor (editor);
+    return editor;
 }
 
 bool MyPluginAudioProcessor::hasEditor() const { return true; }
