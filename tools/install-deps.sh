@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need, when any is missing.
+# Installing needs root; when everything is present nothing is asked of apt.
+set -euo pipefail
+
+packages=(
+    # toolchains and build tools
+    cmake make pkg-config g++ clang libclang-rt-14-dev
+    # JUCE 7 and the libraries its modules link on Linux
+    juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libgl1-mesa-dev
+    libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # a display for the GUI tests, a hand to drive it and a camera
+    xvfb xdotool imagemagick fonts-roboto-unhinted
+)
+
+missing=()
+
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "packages: all present"
+    exit 0
+fi
+
+echo "packages missing: ${missing[*]}"
+
+if [[ "$(id -u)" -ne 0 ]]; then
+    echo "installing them needs root: run this as root, or install them first" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y "${missing[@]}"

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+#   1. Release: unit tests, VST3 host test and standalone test (CTest), then the benchmarks;
+#   2. Debug with AddressSanitizer and UndefinedBehaviorSanitizer: the whole unit test suite;
+#   3. Debug with ThreadSanitizer: the concurrent tests;
+#   4. the fuzzers, for a bounded time each.
+# Any failing step, and any sanitizer report, fails the run. Builds go to build/<kind>/.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+suppressions="$root/tests/sanitizers"
+fuzzSeconds="${ZORV_FUZZ_SECONDS:-60}"
+
+timings=()
+xvfbPid=""
+tempHome=""
+
+step()
+{
+    local name="$1"
+    shift
+    local start=$SECONDS
+    echo
+    echo "==== $name"
+    "$@"
+    timings+=("$(printf '%6d s  %s' $((SECONDS - start)) "$name")")
+    echo "==== $name: done in $((SECONDS - start)) s"
+}
+
+finish()
+{
+    local status=$?
+    if [[ -n "$xvfbPid" ]]; then kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; fi
+    [[ -n "$tempHome" ]] && rm -rf "$tempHome"
+    echo
+    echo "==== timings"
+    printf '%s\n' "${timings[@]}"
+    printf '%6d s  total\n' "$SECONDS"
+    [[ $status -eq 0 ]] && echo "==== all steps passed" || echo "==== FAILED (exit code $status)"
+}
+trap finish EXIT
+
+# A run that printed a sanitizer report fails, whatever its exit code.
+checkLog()
+{
+    if grep -E -n "ERROR: (AddressSanitizer|LeakSanitizer)|WARNING: ThreadSanitizer|runtime error:" "$1"; then
+        echo "sanitizer report in $1" >&2
+        return 1
+    fi
+}
+
+startDisplay()
+{
+    local displayFile="$root/build/xvfb.display"
+    rm -f "$displayFile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$displayFile" 2> "$root/build/xvfb.log" &
+    xvfbPid=$!
+
+    for _ in $(seq 1 100); do
+        [[ -s "$displayFile" ]] && break
+        sleep 0.1
+    done
+
+    [[ -s "$displayFile" ]] || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
+    echo "DISPLAY=$DISPLAY"
+}
+
+releaseBuild()
+{
+    cmake -S "$root" -B build/release -DCMAKE_BUILD_TYPE=Release -DZORV_BUILD_BENCHMARKS=ON
+    cmake --build build/release -j "$jobs"
+}
+
+releaseTests()
+{
+    ctest --test-dir build/release --output-on-failure
+}
+
+benchmarks()
+{
+    build/release/benchmarks/ZorvBenchmarks --benchmark_min_time=0.05
+}
+
+sanitizerBuild() # <dir> <sanitizers>
+{
+    cmake -S "$root" -B "build/$1" -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE="$2" \
+          -DZORV_BUILD_PLUGIN=OFF -DZORV_BUILD_BENCHMARKS=OFF
+    cmake --build "build/$1" --target ZorvTests -j "$jobs"
+}
+
+addressSanitizerTests()
+{
+    local log="$root/build/asan/ZorvTests.log"
+    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1:suppressions=$suppressions/asan.supp" \
+    LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp" \
+        build/asan/tests/ZorvTests 2>&1 | tee "$log"
+    checkLog "$log"
+}
+
+threadSanitizerTests()
+{
+    local log="$root/build/tsan/ZorvTests.log"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp" \
+        build/tsan/tests/ZorvTests --gtest_filter='*Concurrent*' 2>&1 | tee "$log"
+    checkLog "$log"
+}
+
+mkdir -p build
+
+# Every test process gets a home folder of its own; the tests that need one more give it themselves.
+tempHome="$(mktemp -d "$root/build/home.XXXXXX")"
+export HOME="$tempHome"
+
+step "install missing packages" bash tools/install-deps.sh
+step "start Xvfb" startDisplay
+step "release build" releaseBuild
+step "release tests" releaseTests
+step "benchmarks" benchmarks
+step "address and undefined-behaviour sanitizer build" sanitizerBuild asan address,undefined
+step "address and undefined-behaviour sanitizer tests" addressSanitizerTests
+step "thread sanitizer build" sanitizerBuild tsan thread
+step "thread sanitizer tests" threadSanitizerTests
+
+if [[ -f tests/fuzz/run.sh ]]; then
+    step "fuzzers (${fuzzSeconds} s each)" bash tests/fuzz/run.sh "$root/build/fuzz" "$fuzzSeconds"
+fi
