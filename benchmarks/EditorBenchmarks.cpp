@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+
+#include "editor/PluginEditor.h"
+#include "link/MidiPorts.h"
+
+namespace
+{
+    /** No MIDI devices at all, whatever the machine has: the figures do not depend on it. */
+    struct NoDevices final : public MidiPorts::Layer
+    {
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override     { return {}; }
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override    { return {}; }
+
+        std::unique_ptr<MidiPorts::InputPort> openInput (const juce::String&, juce::MidiInputCallback&) override    { return {}; }
+        std::unique_ptr<MidiPorts::OutputPort> openOutput (const juce::String&) override                           { return {}; }
+    };
+
+    /** A processor as the plug-in or the standalone program runs it. */
+    struct EditorBench
+    {
+        explicit EditorBench (bool standalone)
+        {
+            MidiPorts::installLayer (&ports);
+            MyPluginAudioProcessor::overrideStandaloneTest (standalone);
+            processor = std::make_unique<MyPluginAudioProcessor>();
+        }
+
+        ~EditorBench()
+        {
+            processor.reset();
+            MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
+            MidiPorts::installLayer (nullptr);
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> makeEditor()
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+
+            // Its timer would ping and poll the ports in the middle of the figures.
+            dynamic_cast<MyPluginAudioProcessorEditor&> (*editor).controlPanel.stopTimer();
+            return editor;
+        }
+
+        NoDevices ports;
+        std::unique_ptr<MyPluginAudioProcessor> processor;
+    };
+
+    void EditorBuild (benchmark::State& state)
+    {
+        EditorBench bench (state.range (0) != 0);
+
+        for (auto _ : state)
+        {
+            auto editor = bench.makeEditor();
+            benchmark::DoNotOptimize (editor.get());
+
+            state.PauseTiming();
+            editor.reset();
+            state.ResumeTiming();
+        }
+    }
+
+    /** One paint of the whole editor, every panel and control, into an image by JUCE's software renderer. */
+    void EditorFullPaint (benchmark::State& state)
+    {
+        EditorBench bench (state.range (0) != 0);
+        auto editor = bench.makeEditor();
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, true);
+        }
+
+        // The goal is a full redraw for every frame at 60 frames a second: at least 60 of these a second.
+        state.counters["paints"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    }
+} // namespace
+
+// Argument 0: the plug-in's editor (1000 x 670); 1: the standalone program's, with its keyboard (1000 x 770).
+BENCHMARK (EditorBuild)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorFullPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
