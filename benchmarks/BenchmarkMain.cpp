@@ -1,1 +1,73 @@
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
 
+#include <cstdio>
+
+namespace
+{
+    // One eight-byte message takes 2.56 ms on a MIDI cable (80 bits at 31,250 baud); the goal is
+    // that producing it costs under 0.1% of that, rounded down to 2.5 microseconds.
+    constexpr double wireTimeSeconds = 8.0 * 10.0 / 31250.0;
+    constexpr double goalSeconds = 2.5e-6;
+
+    /** The usual console table, then the figures of the benchmarks that send to the synthesizer set
+        against the goal. Such a benchmark tells how many messages one iteration sends with its
+        "messages" counter; the others are left out of the comparison.
+    */
+    class GoalReporter final : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+
+            for (const auto& run : runs)
+                if (run.run_type == Run::RT_Iteration && ! run.error_occurred && run.counters.count ("messages") > 0)
+                    results.push_back (run);
+        }
+
+        void Finalize() override
+        {
+            ConsoleReporter::Finalize();
+
+            std::printf ("\nAgainst the goal: one message in under %.1f us (0.1%% of its %.2f ms wire time)\n",
+                         goalSeconds * 1.0e6, wireTimeSeconds * 1.0e3);
+            std::printf ("%-44s %14s %10s %14s %12s %14s\n", "benchmark", "per iteration", "messages",
+                         "per message", "of goal", "of wire time");
+
+            for (const auto& run : results)
+            {
+                const auto seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
+                const auto messages = (double) run.counters.at ("messages");
+
+                // A block that sends nothing is set against the cost allowed for one message.
+                const auto perMessage = messages > 0.0 ? seconds / messages : seconds;
+
+                std::printf ("%-44s %11.3f us %10.0f %11.3f us %11.2f%% %13.4f%%\n", run.benchmark_name().c_str(),
+                             seconds * 1.0e6, messages, perMessage * 1.0e6, 100.0 * perMessage / goalSeconds,
+                             100.0 * perMessage / wireTimeSeconds);
+            }
+
+            std::fflush (stdout);
+        }
+
+    private:
+        std::vector<Run> results;
+    };
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The processors under test need JUCE's message manager on this thread.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

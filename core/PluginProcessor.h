@@ -78,7 +78,7 @@ public:
     std::unique_ptr<TMidiProcessor> midiProcessor;
     juce::AudioProcessorValueTreeState apvts;
     std::atomic<bool> echoGuard { false };
-    const TController* currentController = nullptr;
+    const TController* currentController;   // no initialiser: createParameterLayout sets it while apvts is built
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     int midiInputIndex = 1;
