@@ -53,21 +53,6 @@ namespace
     {
         return { TEg { (int) envelopes, p }... };
     }
-
-    /** The choice at a parameter's current index, or an empty text when the index is off the list. */
-    juce::String currentChoice (MyPluginAudioProcessor& processor, const juce::String& paramId)
-    {
-        processor.currentController = Controllers.find (paramId);
-        const auto* parameter = processor.apvts.getParameter (paramId);
-
-        if (processor.currentController == nullptr || parameter == nullptr)
-            return {};
-
-        // Single precision, as the parameter stores it: index / (n - 1) * (n - 1) gives the index back.
-        const auto& choices = processor.currentController->choices;
-        const auto index = (int) (parameter->getValue() * (float) (choices.size() - 1));
-        return juce::isPositiveAndBelow (index, choices.size()) ? choices[index] : juce::String();
-    }
 } // namespace
 
 //==============================================================================
@@ -160,17 +145,12 @@ MyPluginAudioProcessorEditor::~MyPluginAudioProcessorEditor()
 
 void MyPluginAudioProcessorEditor::buildModTabNames()
 {
-    const juce::ScopedLock sl (processorRef.captionLock);
-
-    for (size_t i = 0; i < (size_t) numModSlots; ++i)
+    for (int i = 0; i < numModSlots; ++i)
     {
-        const auto prefix = "MOD" + juce::String (i + 1);
+        modTabNames[(size_t) i] = processorRef.midiProcessor->renewModCaptions (i);
 
-        processorRef.modSource[i] = currentChoice (processorRef, prefix + "_SRC");
-        processorRef.modModulator[i] = currentChoice (processorRef, prefix + "_CTRL");
-        processorRef.modDest[i] = currentChoice (processorRef, prefix + "_DEST");
-
-        modTabNames[i] = processorRef.modSource[i] + " & " + processorRef.modModulator[i] + " \n " + processorRef.modDest[i];
+        // The working row ends on the last row read: the slot's destination.
+        processorRef.currentController = Controllers.find ("MOD" + juce::String (i + 1) + "_DEST");
     }
 }
 
@@ -207,6 +187,22 @@ void MyPluginAudioProcessorEditor::resized()
 juce::String MyPluginAudioProcessorEditor::getTooltip()
 {
     return "New";
+}
+
+TSectionPanel* MyPluginAudioProcessorEditor::panelShowing (const juce::String& paramId) const
+{
+    // The link's order of the sections: filter, oscillators, envelopes, amplifier, LFO, common, modulation.
+    const TSectionPanel* const panels[] = { vcfPanelPtr,
+                                            oscPanelPtr[0], oscPanelPtr[1], oscPanelPtr[2], oscPanelPtr[3],
+                                            egPanelPtr[0], egPanelPtr[1],
+                                            vcaPanelPtr, lfoPanelPtr, oscsPanelPtr,
+                                            modPanelPtr[0], modPanelPtr[1], modPanelPtr[2], modPanelPtr[3] };
+
+    for (auto* panel : panels)
+        if (panel != nullptr && panel->showsParameter (paramId))
+            return const_cast<TSectionPanel*> (panel);
+
+    return nullptr;
 }
 
 void MyPluginAudioProcessorEditor::updateTabName (int tabIndex, const juce::String& title)

@@ -38,6 +38,9 @@ public:
     /** Renames a modulation tab once the tabs are in place. */
     void updateTabName (int tabIndex, const juce::String& title);
 
+    /** The panel whose control shows a parameter, or nullptr. */
+    TSectionPanel* panelShowing (const juce::String& paramId) const;
+
     //==============================================================================
     static constexpr int numModSlots = 4;
     static constexpr int numOscillators = 4;

@@ -72,6 +72,29 @@ juce::Button* TSectionPanel::findSwitch (const juce::String& paramId) const noex
     return nullptr;
 }
 
+bool TSectionPanel::showsParameter (const juce::String& paramId) const
+{
+    return findKnob (paramId) != nullptr || findList (paramId) != nullptr || findSwitch (paramId) != nullptr;
+}
+
+void TSectionPanel::followParameter (const juce::String& paramId, float plainValue)
+{
+    for (const auto& bound : knobs)
+    {
+        if (bound.row->paramId == paramId)
+        {
+            bound.knob->setValue (plainValue, juce::dontSendNotification);
+            updateValueLabel (bound);
+            return;
+        }
+    }
+
+    if (auto* list = findList (paramId))
+        list->selectRow ((int) plainValue);
+    else if (auto* button = findSwitch (paramId))
+        button->setToggleState (plainValue != 0.0f, juce::dontSendNotification);
+}
+
 //==============================================================================
 void TSectionPanel::setLabelAndSlider (const juce::String& caption, juce::Slider& knob)
 {

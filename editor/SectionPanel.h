@@ -37,6 +37,14 @@ public:
     CustomListBoxComponent* findList (const juce::String& paramId) const noexcept;
     juce::Button* findSwitch (const juce::String& paramId) const noexcept;
 
+    /** True when one of this panel's controls shows the parameter. */
+    virtual bool showsParameter (const juce::String& paramId) const;
+
+    /** Moves the parameter's control to a plain value without notifying anyone, so nothing is
+        written back; a knob's value label follows its knob.
+    */
+    virtual void followParameter (const juce::String& paramId, float plainValue);
+
     //==============================================================================
     // The layout data: every panel keeps its controls' rows and rectangles in tables of these.
 

@@ -65,6 +65,33 @@ const TController& TEg::stageRow (int stage) const noexcept
     return Controllers[firstStageRow + 2 * stage + egIndex];
 }
 
+int TEg::stageOf (const juce::String& paramId) const noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        if (stageRow (stage).paramId == paramId)
+            return stage;
+
+    return -1;
+}
+
+bool TEg::showsParameter (const juce::String& paramId) const
+{
+    return stageOf (paramId) >= 0 || TSectionPanel::showsParameter (paramId);
+}
+
+void TEg::followParameter (const juce::String& paramId, float plainValue)
+{
+    switch (stageOf (paramId))
+    {
+        case 0:  pad->updateHoldThumb(); break;
+        case 1:  pad->updateAttackThumb(); break;
+        case 2:  pad->updateDecayThumb(); break;
+        case 3:  pad->updateSustainThumb(); break;
+        case 4:  pad->updateReleaseThumb(); break;
+        default: TSectionPanel::followParameter (paramId, plainValue); break;
+    }
+}
+
 int TEg::stageOf (const juce::Component* component) const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)

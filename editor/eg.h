@@ -29,6 +29,11 @@ public:
     /** The text a box shows for a plain value 0..1023: value * 99 / 1023, truncated. */
     static juce::String boxText (int plainValue);
 
+    bool showsParameter (const juce::String& paramId) const override;
+
+    /** A stage's handle reads the parameter's current value itself, so a burst ends at the latest. */
+    void followParameter (const juce::String& paramId, float plainValue) override;
+
     static constexpr int numStages = 5;
 
     //==============================================================================
@@ -54,6 +59,9 @@ private:
     int stageOf (const juce::Component* component) const noexcept;
 
     const TController& stageRow (int stage) const noexcept;
+
+    /** The stage whose parameter this is, or -1. */
+    int stageOf (const juce::String& paramId) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TEg)
 };

@@ -1,5 +1,7 @@
 #include "link/MidiProcessor.h"
 
+#include "core/PresetManager.h"
+#include "editor/PluginEditor.h"
 #include "link/SysexProtocol.h"
 
 namespace
@@ -12,6 +14,32 @@ namespace
     {
         // An index outside the list stands for a device with an empty identifier, which never opens.
         return juce::isPositiveAndBelow (index, devices.size()) ? devices.getReference (index).identifier : juce::String();
+    }
+
+    constexpr int firstModSourceRow = 12;
+    constexpr int lastModDestinationRow = 23;
+    constexpr int numModSlots = 4;
+
+    /** The slot of a modulation source, modulator or destination parameter, or -1. */
+    int modListSlot (const juce::String& paramId)
+    {
+        if (! paramId.startsWith ("MOD"))
+            return -1;
+
+        const auto row = Controllers.indexOf (paramId);
+        return row >= firstModSourceRow && row <= lastModDestinationRow ? (row - firstModSourceRow) % numModSlots : -1;
+    }
+
+    /** The choice text at a parameter's current index; empty when the index is off the list. */
+    juce::String currentChoice (juce::AudioProcessorValueTreeState& state, const TController& row)
+    {
+        const auto* parameter = state.getParameter (row.paramId);
+
+        if (parameter == nullptr)
+            return {};
+
+        const auto index = (int) (parameter->getValue() * (float) (row.choices.size() - 1));
+        return juce::isPositiveAndBelow (index, row.choices.size()) ? row.choices[index] : juce::String();
     }
 } // namespace
 
@@ -144,14 +172,103 @@ void TMidiProcessor::setEditor (MyPluginAudioProcessorEditor* newEditor)
 void TMidiProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     // A value that the synthesizer itself reported is not sent back to it.
-    if (processor->isWritingWithoutEcho() || ! hasOutput())
+    if (! processor->isWritingWithoutEcho() && hasOutput())
+    {
+        {
+            const juce::ScopedLock sl (editorLock);
+
+            if (editor != nullptr && editor->controlPanel.isShowing())
+                postFlash (Icon::send);
+        }
+
+        if (const auto* address = Sysex::findByParameterId (parameterID))
+        {
+            const auto wireValue = Sysex::toWire (address->coding, (int) newValue);
+            sendParam (address->section, address->instance, address->param, (juce::uint16) wireValue);
+        }
+    }
+
+    const juce::ScopedLock sl (editorLock);
+
+    if (editor == nullptr)
         return;
 
-    if (const auto* address = Sysex::findByParameterId (parameterID))
+    const auto presetBarShowing = editor->presetPanel.isShowing();
+
+    if (presetBarShowing && editor->panelShowing (parameterID) != nullptr)
     {
-        const auto wireValue = Sysex::toWire (address->coding, (int) newValue);
-        sendParam (address->section, address->instance, address->param, (juce::uint16) wireValue);
+        postToEditor ([parameterID, newValue] (MyPluginAudioProcessorEditor& openEditor)
+        {
+            if (auto* panel = openEditor.panelShowing (parameterID))
+                panel->followParameter (parameterID, newValue);
+        });
     }
+
+    if (presetBarShowing && processor->presetManager != nullptr && processor->presetManager->markEdits == 1)
+        editor->presetPanel.changeCurrentPresetName();
+
+    if (const auto slot = modListSlot (parameterID); slot >= 0)
+        postTabTitle (slot, renewModCaptions (slot));
+}
+
+juce::String TMidiProcessor::renewModCaptions (int slot)
+{
+    const auto& source = Controllers[firstModSourceRow + slot];
+    const auto& modulator = Controllers[firstModSourceRow + numModSlots + slot];
+    const auto& destination = Controllers[firstModSourceRow + 2 * numModSlots + slot];
+
+    {
+        const juce::ScopedLock sl (processor->captionLock);
+        processor->modSource[(size_t) slot] = currentChoice (processor->apvts, source);
+        processor->modModulator[(size_t) slot] = currentChoice (processor->apvts, modulator);
+        processor->modDest[(size_t) slot] = currentChoice (processor->apvts, destination);
+    }
+
+    return modTabTitle (slot);
+}
+
+juce::String TMidiProcessor::modTabTitle (int slot) const
+{
+    const juce::ScopedLock sl (processor->captionLock);
+    const auto i = (size_t) slot;
+    return processor->modSource[i] + " & " + processor->modModulator[i] + " \n " + processor->modDest[i];
+}
+
+//==============================================================================
+template <typename Update>
+void TMidiProcessor::postToEditor (Update&& update)
+{
+    juce::MessageManager::callAsync ([weak = selfReference, update = std::forward<Update> (update)]
+    {
+        if (auto* self = weak.get())
+        {
+            const juce::ScopedLock sl (self->editorLock);
+
+            if (self->editor != nullptr)
+                update (*self->editor);
+        }
+    });
+}
+
+void TMidiProcessor::postFlash (Icon icon)
+{
+    postToEditor ([icon] (MyPluginAudioProcessorEditor& openEditor)
+    {
+        auto& panel = openEditor.controlPanel;
+
+        if (icon == Icon::send)
+            panel.sendButtonStyle.flash (panel.sendButton, openEditor.lnf.accentColour);
+        else
+            panel.receiveButtonStyle.flash (panel.receiveButton, openEditor.lnf.accentColour);
+    });
+}
+
+void TMidiProcessor::postTabTitle (int slot, const juce::String& title)
+{
+    postToEditor ([slot, title] (MyPluginAudioProcessorEditor& openEditor)
+    {
+        openEditor.updateTabName (slot, title);
+    });
 }
 
 //==============================================================================
@@ -175,6 +292,14 @@ void TMidiProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mi
 
 void TMidiProcessor::setParam (juce::uint8 address, juce::uint8 param, juce::uint16 value)
 {
+    {
+        // Every message that gets here flashes the receive icon, even one that changes nothing.
+        const juce::ScopedLock sl (editorLock);
+
+        if (editor != nullptr && editor->controlPanel.isShowing())
+            postFlash (Icon::receive);
+    }
+
     if (address >= Sysex::firstUnusedAddress)
         return;
 
@@ -195,6 +320,15 @@ void TMidiProcessor::setParam (juce::uint8 address, juce::uint8 param, juce::uin
             const auto plainValue = Sysex::fromWire (entry->coding, value);
             processor->setParameterValue (row->paramId, normalisedFromPlain (*row, (float) plainValue));
         }
+    }
+
+    // A modulation slot's title is renewed for every message to it, even one that names no parameter.
+    if (const auto instance = address & 0x0F; (address & 0xF0) == Sysex::modulationSection && instance < numModSlots)
+    {
+        const juce::ScopedLock sl (editorLock);
+
+        if (editor != nullptr)
+            postTabTitle (instance, modTabTitle (instance));
     }
 }
 

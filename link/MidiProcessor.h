@@ -44,6 +44,14 @@ public:
     /** Registers the open editor, or withdraws it with nullptr (message thread). */
     void setEditor (MyPluginAudioProcessorEditor* newEditor);
 
+    /** Renews the caption texts of a modulation slot from its three lists' current values and
+        returns the slot's tab title (any thread).
+    */
+    juce::String renewModCaptions (int slot);
+
+    /** The tab title of a modulation slot from its current caption texts (any thread). */
+    juce::String modTabTitle (int slot) const;
+
     bool hasOutput() const;
     bool hasInput() const noexcept { return midiInput != nullptr; }
 
@@ -62,6 +70,18 @@ private:
     void setParam (juce::uint8 address, juce::uint8 param, juce::uint16 value);
 
     void writeReportProperty (const juce::Identifier& property, int value);
+
+    /** Posts an update that runs on the message thread with the registered editor, under
+        editorLock; it does nothing once the link or the editor is gone.
+    */
+    template <typename Update>
+    void postToEditor (Update&& update);
+
+    enum class Icon { send, receive };
+
+    // These post with editorLock held by the caller.
+    void postFlash (Icon icon);
+    void postTabTitle (int slot, const juce::String& title);
 
     // Identifiers of the open devices: choosing the open device again keeps it rather than opening it twice.
     juce::String openInputIdentifier, openOutputIdentifier;

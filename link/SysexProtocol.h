@@ -10,6 +10,7 @@ namespace Sysex
     constexpr int messageSize = 8;
 
     constexpr juce::uint8 systemSection = 0x00;
+    constexpr juce::uint8 modulationSection = 0x40;
     constexpr juce::uint8 slotReportAddress = 0x01;
     constexpr juce::uint8 parameterReportAddress = 0x02;
     constexpr juce::uint8 receiveRequestAddress = 0x0D;

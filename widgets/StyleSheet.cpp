@@ -4,9 +4,38 @@
 
 namespace
 {
+    /** Every look-and-feel object shares one typeface per embedded font: an editor holds dozens of
+        them, and reading the fonts anew for each made opening an editor slow. Released when JUCE shuts down.
+    */
+    class EmbeddedTypefaces final : public juce::DeletedAtShutdown
+    {
+    public:
+        ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+
+        juce::Typeface::Ptr get (const char* data, int size)
+        {
+            const juce::ScopedLock sl (lock);
+
+            for (const auto& entry : typefaces)
+                if (entry.first == data)
+                    return entry.second;
+
+            typefaces.emplace_back (data, juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+            return typefaces.back().second;
+        }
+
+        JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+
+    private:
+        juce::CriticalSection lock;
+        std::vector<std::pair<const char*, juce::Typeface::Ptr>> typefaces;
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
+
     juce::Typeface::Ptr embeddedTypeface (const char* data, int size)
     {
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        return EmbeddedTypefaces::getInstance()->get (data, size);
     }
 
     juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height)
