@@ -1,11 +1,14 @@
 #include "core/PluginProcessor.h"
 
 #include "core/PresetManager.h"
+#include "core/UntrustedXml.h"
 #include "editor/PluginEditor.h"
 #include "link/MidiProcessor.h"
 
 namespace
 {
+    constexpr juce::uint32 stateChunkMagic = 0x21324356;  // "VC2!", the magic word of copyXmlToBinary
+
     std::atomic<int> standaloneOverride { -1 };
 
     // The processor whose setParameterValue the current thread is inside, if any.
@@ -154,14 +157,56 @@ void MyPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // getXmlFromBinary checks the magic word and the length, and cuts the length to the data present.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // The chunk of copyXmlToBinary: the magic word, the length (cut to the data present), the text.
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != stateChunkMagic)
+        return;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return;
+
+    const auto xml = UntrustedXml::parseUtf8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
 
     if (xml == nullptr)
         return;
 
+    auto newState = juce::ValueTree::fromXml (*xml);
+
+    // A "value" that is not a number would reach the parameter as NaN: it counts as missing.
+    for (auto child : newState)
+        if (std::isnan ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
+
+    // A parameter named twice takes its last child; an earlier one would stay behind with a stale
+    // value and make the next restore of this state send the parameter twice.
+    std::set<juce::String> named;
+
+    for (int i = newState.getNumChildren(); --i >= 0;)
+    {
+        const auto paramId = newState.getChild (i).getProperty ("id").toString();
+
+        if (! named.insert (paramId).second && Controllers.find (paramId) != nullptr)
+            newState.removeChild (i, nullptr);
+    }
+
     const juce::ScopedLock sl (stateLock);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // The store would give a parameter without a child of its own a fresh child and reset it to its
+    // default; the parameter keeps its value instead. Appended in the store's order, by ID.
+    juce::StringArray unnamed;
+
+    for (const auto& row : Controllers)
+        if (named.count (row.paramId) == 0)
+            unnamed.add (row.paramId);
+
+    unnamed.sort (false);
+
+    for (const auto& paramId : unnamed)
+        if (auto* value = apvts.getRawParameterValue (paramId))
+            newState.appendChild (juce::ValueTree ("PARAM", { { "id", paramId }, { "value", value->load() } }), nullptr);
+
+    apvts.replaceState (newState);
 }
 
 bool MyPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

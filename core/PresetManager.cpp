@@ -1,5 +1,7 @@
 #include "core/PresetManager.h"
 
+#include "core/UntrustedXml.h"
+
 namespace
 {
     juce::File presetFolder()
@@ -57,6 +59,12 @@ namespace
     };
 
     const juce::Identifier idProperty ("id");
+
+    // Read as text first: JUCE's file parser works on the raw bytes and steps past malformed UTF-8.
+    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+    {
+        return UntrustedXml::parse (file.loadFileAsString());
+    }
 } // namespace
 
 const juce::File PresetManager::defaultDirectory { presetFolder() };
@@ -153,12 +161,17 @@ void PresetManager::loadPreset (const juce::String& presetName)
     if (! file.existsAsFile())
         return;
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = parseXmlFile (file);
 
     if (xml == nullptr)
         return;
 
-    const auto preset = juce::ValueTree::fromXml (*xml);
+    auto preset = juce::ValueTree::fromXml (*xml);
+
+    // A "value" that is not a number would reach the parameter as NaN: it counts as missing.
+    for (auto fileChild : preset)
+        if (std::isnan ((double) fileChild.getProperty ("value")))
+            fileChild.removeProperty ("value", nullptr);
 
     {
         const juce::ScopedLock sl (processor->stateLock);
@@ -227,7 +240,7 @@ void PresetManager::importPreset (const juce::String& presetName, const juce::Fi
     if (file == juce::File())
         return;
 
-    if (const auto xml = juce::XmlDocument::parse (source))
+    if (const auto xml = parseXmlFile (source))
         xml->writeTo (file);
 }
 

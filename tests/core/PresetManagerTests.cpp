@@ -1,1 +1,582 @@
+#include "support/Fixtures.h"
 
+#include "core/PresetManager.h"
+
+#include <map>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+    struct ParamValue
+    {
+        const char* paramId;
+        float plain;
+    };
+
+    juce::String presetText (std::initializer_list<ParamValue> values, const juce::String& rootName = "Parameters")
+    {
+        juce::XmlElement root (rootName);
+
+        for (const auto& v : values)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", v.paramId);
+            child->setAttribute ("value", v.plain);
+        }
+
+        return root.toString();
+    }
+
+    /** Every file below a folder with its size, time and content, to show that nothing was touched. */
+    std::map<juce::String, juce::String> snapshotOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::String> files;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+            files[file.getFullPathName()] = file.isDirectory()
+                ? juce::String ("folder")
+                : juce::String (file.getSize()) + " " + juce::String (file.getLastModificationTime().toMilliseconds())
+                      + " " + file.loadFileAsString();
+        }
+
+        return files;
+    }
+
+    juce::MemoryBlock chunkWithPresetName (MyPluginAudioProcessor& processor, const juce::String& name)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        xml->setAttribute ("presetName", name);
+        chunk.reset();
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        return chunk;
+    }
+} // namespace
+
+/** A preset folder that starts missing, in a home folder of the test process's own. */
+class PresetFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The folder is deleted below: never the one of the real home folder.
+        const auto* home = std::getenv ("HOME");
+        const auto* account = getpwuid (getuid());
+        ASSERT_NE (home, nullptr);
+        ASSERT_TRUE (account == nullptr || juce::File (home) != juce::File (account->pw_dir))
+            << "run the tests with HOME pointed at a folder of their own";
+        ASSERT_TRUE (folder.isAChildOf (juce::File (home)));
+
+        vendorFolder.deleteRecursively();
+        ASSERT_TRUE (outside.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        vendorFolder.deleteRecursively();
+    }
+
+    void start()
+    {
+        processor = std::make_unique<MyPluginAudioProcessor>();
+    }
+
+    void openOutput()
+    {
+        processor->midiProcessor->openMidiOutput (synth.getOutputIndex());
+        ASSERT_TRUE (processor->midiProcessor->hasOutput());
+        synth.clearReceived();
+    }
+
+    std::vector<SynthEmulator::Bytes> receivedSorted() const
+    {
+        auto received = synth.getReceived();
+        std::sort (received.begin(), received.end());
+        return received;
+    }
+
+    PresetManager& presets()    { return *processor->presetManager; }
+
+    float plainValue (const juce::String& paramId)
+    {
+        return processor->apvts.getRawParameterValue (paramId)->load();
+    }
+
+    void setPlainValue (const juce::String& paramId, float plain)
+    {
+        auto* parameter = processor->apvts.getParameter (paramId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    std::map<juce::String, float> allValues()
+    {
+        std::map<juce::String, float> values;
+
+        for (const auto& row : Controllers)
+            values[row.paramId] = plainValue (row.paramId);
+
+        return values;
+    }
+
+    juce::File presetFile (const juce::String& name) const
+    {
+        return folder.getChildFile (name + ".preset");
+    }
+
+    void writePreset (const juce::String& name, const juce::String& content)
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (presetFile (name).replaceWithText (content));
+    }
+
+    std::unique_ptr<juce::XmlElement> parsePreset (const juce::String& name) const
+    {
+        return juce::parseXML (presetFile (name));
+    }
+
+    const juce::File folder = PresetManager::defaultDirectory;
+    const juce::File vendorFolder = folder.getParentDirectory();
+
+    // A sibling of the preset folder, where "../Outside" would lead.
+    const juce::File outside = PresetManager::defaultDirectory.getSiblingFile ("Outside");
+
+    ScopedVirtualPorts ports;
+    SynthEmulator synth { ports.get() };
+    std::unique_ptr<MyPluginAudioProcessor> processor;
+};
+
+TEST_F (PresetFiles, FirstStartWritesAndLoadsTheFactorySound)
+{
+    ASSERT_FALSE (folder.exists());
+
+    start();
+
+    EXPECT_TRUE (folder.isDirectory());
+    ASSERT_TRUE (presetFile ("DefaultPreset").existsAsFile());
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset"));
+    EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+    EXPECT_EQ (presets().currentPresetName, "DefaultPreset");
+
+    // JUCE's default text format: the declaration first, "\r\n" line ends.
+    const auto text = presetFile ("DefaultPreset").loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+
+    const auto xml = parsePreset ("DefaultPreset");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), TControllers::numRows);
+
+    const ParamValue factory[] =
+    {
+        { "FLT_RESONANCE", 830.0f }, { "KBD_MODE", 1.0f }, { "OSC3_WAVEMODE", 2.0f }, { "EG2_SUSTAIN", 1023.0f },
+        { "MOD4_SRC", 3.0f }, { "MOD4_CTRL", 6.0f }, { "MOD4_DEST", 3.0f }, { "MOD4_BIPOLAR", 1.0f },
+        { "OSC1_WAVEMODE", 1.0f }, { "AMP_VOLUME", 1023.0f }, { "LFO_RATE", 570.0f },
+        // Not in the factory sound: the row defaults.
+        { "OSC2_DETUNE", 512.0f }, { "FLT_EGSOURCE", 0.0f }, { "OSC3_SEMITONES", 512.0f },
+    };
+
+    for (const auto& f : factory)
+    {
+        SCOPED_TRACE (f.paramId);
+        ASSERT_NE (xml->getChildByAttribute ("id", f.paramId), nullptr);
+        EXPECT_EQ (xml->getChildByAttribute ("id", f.paramId)->getDoubleAttribute ("value"), f.plain);
+    }
+
+    // Loaded: every parameter holds the file's value.
+    for (auto* child : xml->getChildIterator())
+        EXPECT_EQ (plainValue (child->getStringAttribute ("id")), (float) child->getDoubleAttribute ("value"))
+            << child->getStringAttribute ("id");
+}
+
+TEST_F (PresetFiles, ExistingDefaultPresetIsLoadedAndKept)
+{
+    writePreset ("DefaultPreset", presetText ({ { "FLT_CUTOFF", 100.0f } }));
+    const auto before = snapshotOf (folder);
+
+    start();
+
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 100.0f);
+    EXPECT_EQ (plainValue ("FLT_RESONANCE"), 0.0f) << "a factory value was written";
+    EXPECT_EQ (snapshotOf (folder), before);
+    EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+}
+
+TEST_F (PresetFiles, DeletedDefaultPresetIsWrittenAgainAtTheNextStart)
+{
+    start();
+    presets().deletePreset ("DefaultPreset");
+    ASSERT_FALSE (presetFile ("DefaultPreset").exists());
+    processor.reset();
+
+    start();
+
+    EXPECT_EQ (parsePreset ("DefaultPreset")->getChildByAttribute ("id", "FLT_RESONANCE")->getDoubleAttribute ("value"), 830.0);
+    EXPECT_EQ (plainValue ("FLT_RESONANCE"), 830.0f);
+}
+
+TEST_F (PresetFiles, ListedOldestFirst)
+{
+    start();
+
+    const auto now = juce::Time::getCurrentTime();
+    const auto hoursAgo = [now] (int hours) { return now - juce::RelativeTime::hours (hours); };
+
+    presets().savePreset ("B");
+    presets().savePreset ("A");
+    presets().savePreset ("C");
+
+    ASSERT_TRUE (presetFile ("DefaultPreset").setLastModificationTime (hoursAgo (4)));
+    ASSERT_TRUE (presetFile ("B").setLastModificationTime (hoursAgo (3)));
+    ASSERT_TRUE (presetFile ("A").setLastModificationTime (hoursAgo (2)));
+    ASSERT_TRUE (presetFile ("C").setLastModificationTime (hoursAgo (1)));
+
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset", "B", "A", "C"));
+
+    // Saved again, B is the newest.
+    presets().savePreset ("B");
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset", "A", "C", "B"));
+}
+
+TEST_F (PresetFiles, OnlyPresetFilesDirectlyInTheFolderAreListed)
+{
+    start();
+
+    ASSERT_TRUE (folder.getChildFile ("Folder.preset").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Folder.preset").getChildFile ("Deep.preset").replaceWithText ("<Parameters/>"));
+    ASSERT_TRUE (folder.getChildFile ("sub").getChildFile ("Inner.preset").create());
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("<Parameters/>"));
+    ASSERT_TRUE (folder.getChildFile ("Old.preset.bak").replaceWithText ("<Parameters/>"));
+    ASSERT_TRUE (folder.getChildFile ("presetless").replaceWithText ("<Parameters/>"));
+    writePreset ("Real", "<Parameters/>");
+
+    ASSERT_TRUE (presetFile ("DefaultPreset").setLastModificationTime (juce::Time (2020, 0, 1, 0, 0)));
+    ASSERT_TRUE (presetFile ("Real").setLastModificationTime (juce::Time (2021, 0, 1, 0, 0)));
+
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset", "Real"));
+
+    ASSERT_TRUE (folder.deleteRecursively());
+    EXPECT_TRUE (presets().getAllPresets().isEmpty());
+}
+
+TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String content;
+        std::vector<ParamValue> changes;
+    };
+
+    const Case cases[] =
+    {
+        { "one parameter",          presetText ({ { "LFO_RATE", 77.0f } }),                 { { "LFO_RATE", 77.0f } } },
+        { "another root name",      presetText ({ { "FLT_CUTOFF", 55.0f } }, "Patch"),      { { "FLT_CUTOFF", 55.0f } } },
+        { "PARAM without value",    "<Parameters><PARAM id=\"FLT_RESONANCE\"/></Parameters>", { { "FLT_RESONANCE", 0.0f } } },
+        { "unknown id",             presetText ({ { "NO_SUCH", 3.0f }, { "LFO_SLOPE", 9.0f } }), { { "LFO_SLOPE", 9.0f } } },
+        { "value that is no number", "<Parameters><PARAM id=\"LFO_RATE\" value=\"nan\"/></Parameters>", { { "LFO_RATE", 0.0f } } },
+        { "values beyond the range", presetText ({ { "FLT_CUTOFF", 4000.0f }, { "KBD_MODE", -2.0f } }),
+                                     { { "FLT_CUTOFF", 1023.0f }, { "KBD_MODE", 0.0f } } },
+        { "no preset at all",       "<Song title=\"x\"><Track/></Song>",                    {} },
+    };
+
+    start();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presets().loadPreset ("DefaultPreset");
+
+        auto expected = allValues();
+
+        for (const auto& change : c.changes)
+            expected[change.paramId] = change.plain;
+
+        writePreset ("Loaded", c.content);
+        presets().loadPreset ("Loaded");
+
+        EXPECT_EQ (allValues(), expected);
+        EXPECT_EQ (presets().getCurrentPreset(), "Loaded");
+        EXPECT_EQ (processor->apvts.state.getNumChildren(), TControllers::numRows);
+    }
+}
+
+TEST_F (PresetFiles, MalformedUtf8WasReadPastItsEnd)
+{
+    // Bytes that are not UTF-8 are read as text of the platform's legacy code page.
+    start();
+    const auto latin1 = std::string ("<Parameters presetName=\"Caf\xe9\xf0\"><PARAM id=\"FLT_CUTOFF\" value=\"44\"/></Parameters>");
+    ASSERT_TRUE (folder.getChildFile ("Latin.preset").replaceWithData (latin1.data(), latin1.size()));
+    const auto source = outside.getChildFile ("latin.xml");
+    ASSERT_TRUE (source.replaceWithData (latin1.data(), latin1.size() - 1));
+
+    presets().loadPreset ("Latin");
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 44.0f);
+
+    presets().importPreset ("Imported", source);
+    ASSERT_NE (parsePreset ("Imported"), nullptr);
+    EXPECT_EQ (parsePreset ("Imported")->getStringAttribute ("presetName"), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9\xc3\xb0")));
+}
+
+TEST_F (PresetFiles, EditNotYetInTheTreeSurvivedALoad)
+{
+    start();
+
+    // The store writes an edit into its tree only on its timer, which has not run here.
+    setPlainValue ("FLT_CUTOFF", 300.0f);
+    presets().loadPreset ("DefaultPreset");
+
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 512.0f);
+}
+
+TEST_F (PresetFiles, LoadSendsOneMessagePerChangedLinkedParameter)
+{
+    start();
+    openOutput();
+
+    // FLT_AMOUNT and OSC1_SEMITONES hold these values already; AMP_VOLUME is never sent.
+    writePreset ("Some", "<Parameters>"
+                         "<PARAM id=\"FLT_CUTOFF\" value=\"12\"/><PARAM id=\"KBD_MODE\" value=\"3\"/>"
+                         "<PARAM id=\"MOD4_DEST\" value=\"0\"/><PARAM id=\"FLT_RESONANCE\"/>"
+                         "<PARAM id=\"FLT_AMOUNT\" value=\"870\"/><PARAM id=\"OSC1_SEMITONES\" value=\"269\"/>"
+                         "<PARAM id=\"AMP_VOLUME\" value=\"5\"/></Parameters>");
+
+    std::vector<SynthEmulator::Bytes> expected { SynthEmulator::messageFor ("FLT_CUTOFF", 12), SynthEmulator::messageFor ("KBD_MODE", 3),
+                                                 SynthEmulator::messageFor ("MOD4_DEST", 0), SynthEmulator::messageFor ("FLT_RESONANCE", 0) };
+    std::sort (expected.begin(), expected.end());
+
+    presets().loadPreset ("Some");
+    EXPECT_EQ (receivedSorted(), expected);
+
+    // Loaded again, nothing changes and nothing is sent.
+    synth.clearReceived();
+    presets().loadPreset ("Some");
+    EXPECT_EQ (synth.getNumReceived(), 0);
+
+    // A preset that changes every parameter sends every linked parameter once, in file order.
+    juce::XmlElement every ("Parameters");
+    std::vector<SynthEmulator::Bytes> inOrder;
+
+    for (const auto& entry : SynthEmulator::addressTable())
+    {
+        const auto& row = *Controllers.find (entry.paramId);
+        const auto current = (int) plainValue (entry.paramId);
+        const auto top = row.kind == floatKind ? 1023 : (row.kind == boolKind ? 1 : row.choices.size() - 1);
+        const auto value = current == top ? 0 : top;
+
+        auto* child = every.createNewChildElement ("PARAM");
+        child->setAttribute ("id", entry.paramId);
+        child->setAttribute ("value", value);
+        inOrder.push_back (SynthEmulator::messageFor (entry.paramId, value));
+    }
+
+    ASSERT_TRUE (every.writeTo (presetFile ("Every")));
+    synth.clearReceived();
+    presets().loadPreset ("Every");
+
+    EXPECT_EQ (synth.getReceived(), inOrder);
+}
+
+TEST_F (PresetFiles, LoadThatFindsNoPresetChangesNothing)
+{
+    start();
+    setPlainValue ("FLT_CUTOFF", 300.0f);
+    openOutput();
+    writePreset ("Broken", "<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>");
+    writePreset ("Text", "FLT_CUTOFF 5");
+    writePreset ("Empty", "");
+    writePreset ("Deep", juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000));
+    writePreset ("Twice", "<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\" value=\"6\"/></Parameters>");
+
+    for (const auto* name : { "", "Missing", "Broken", "Text", "Empty", "broken", "Deep", "Twice" })
+    {
+        SCOPED_TRACE (name);
+        const auto before = allValues();
+
+        presets().loadPreset (name);
+
+        EXPECT_EQ (allValues(), before);
+        EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+        EXPECT_EQ (synth.getNumReceived(), 0);
+    }
+}
+
+TEST_F (PresetFiles, SaveWritesTheStateUnderTheName)
+{
+    start();
+    setPlainValue ("FLT_CUTOFF", 321.0f);
+    setPlainValue ("KBD_MODE", 2.0f);
+
+    presets().savePreset ("Lead");
+
+    const auto xml = parsePreset ("Lead");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Lead");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "FLT_CUTOFF")->getDoubleAttribute ("value"), 321.0);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "KBD_MODE")->getDoubleAttribute ("value"), 2.0);
+    EXPECT_EQ (xml->getNumChildElements(), TControllers::numRows);
+    EXPECT_TRUE (presetFile ("Lead").loadFileAsString().contains ("\r\n"));
+    EXPECT_EQ (presets().getCurrentPreset(), "Lead");
+
+    // Loaded elsewhere, the file gives the same sound.
+    setPlainValue ("FLT_CUTOFF", 0.0f);
+    presets().loadPreset ("Lead");
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 321.0f);
+
+    // An empty name writes nothing.
+    const auto before = snapshotOf (folder);
+    presets().savePreset ({});
+    EXPECT_EQ (snapshotOf (folder), before);
+    EXPECT_EQ (presets().getCurrentPreset(), "Lead");
+}
+
+TEST_F (PresetFiles, DeleteRemovesTheFileAndEmptiesTheName)
+{
+    start();
+    presets().savePreset ("Gone");
+    ASSERT_TRUE (presetFile ("Gone").existsAsFile());
+
+    presets().deletePreset ("Missing");
+    presets().deletePreset ({});
+    EXPECT_EQ (presets().getCurrentPreset(), "Gone");
+    EXPECT_TRUE (presetFile ("Gone").existsAsFile());
+
+    presets().deletePreset ("Gone");
+    EXPECT_FALSE (presetFile ("Gone").exists());
+    EXPECT_EQ (presets().getCurrentPreset(), "");
+    EXPECT_EQ (processor->apvts.state.getProperty ("presetName").toString(), "");
+}
+
+TEST_F (PresetFiles, ImportCopiesAnyXmlUnderTheName)
+{
+    start();
+    const auto song = outside.getChildFile ("song.xml");
+    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"NO_SUCH\" value=\"1\"/></Song>"));
+    const auto patch = outside.getChildFile ("patch.xml");
+    ASSERT_TRUE (patch.replaceWithText (presetText ({ { "FLT_CUTOFF", 42.0f } })));
+    const auto text = outside.getChildFile ("text.xml");
+    ASSERT_TRUE (text.replaceWithText ("not <xml"));
+
+    const auto valuesBefore = allValues();
+
+    presets().importPreset ("Song", song);
+    presets().importPreset ("Patch", patch);
+
+    // Imports change neither the state nor the current name.
+    EXPECT_EQ (allValues(), valuesBefore);
+    EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+
+    ASSERT_NE (parsePreset ("Song"), nullptr);
+    EXPECT_EQ (parsePreset ("Song")->getTagName(), "Song");
+    EXPECT_TRUE (presetFile ("Song").loadFileAsString().startsWith ("<?xml"));
+
+    presets().loadPreset ("Song");
+    EXPECT_EQ (allValues(), valuesBefore);
+
+    presets().loadPreset ("Patch");
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 42.0f);
+
+    // An import over an existing preset replaces it.
+    presets().importPreset ("Patch", song);
+    EXPECT_EQ (parsePreset ("Patch")->getTagName(), "Song");
+
+    // Nothing for an empty name, a source that is not XML or a missing source.
+    const auto before = snapshotOf (folder);
+    presets().importPreset ({}, song);
+    presets().importPreset ("Text", text);
+    presets().importPreset ("Missing", outside.getChildFile ("missing.xml"));
+    const auto deep = outside.getChildFile ("deep.xml");
+    ASSERT_TRUE (deep.replaceWithText (juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000)));
+    presets().importPreset ("Deep", deep);
+    presets().importPreset ("Folder", outside);
+    EXPECT_EQ (snapshotOf (folder), before);
+}
+
+TEST_F (PresetFiles, NamesThatLeaveTheFolderTouchNothing)
+{
+    start();
+    presets().savePreset ("Current");
+    writePreset ("Inside", presetText ({ { "FLT_CUTOFF", 4.0f } }));
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("sub").getChildFile ("Inner.preset").replaceWithText (presetText ({ { "FLT_CUTOFF", 5.0f } })));
+    ASSERT_TRUE (outside.getChildFile ("Outside.preset").replaceWithText (presetText ({ { "FLT_CUTOFF", 6.0f } })));
+    ASSERT_TRUE (folder.getSiblingFile ("Sibling.preset").replaceWithText (presetText ({ { "FLT_CUTOFF", 7.0f } })));
+    const auto source = outside.getChildFile ("source.xml");
+    ASSERT_TRUE (source.replaceWithText (presetText ({ { "FLT_CUTOFF", 8.0f } })));
+
+    const auto home = juce::File (std::getenv ("HOME"));
+    const auto absolute = outside.getChildFile ("Outside").getFullPathName();
+
+    const juce::String names[] =
+    {
+        "../Outside/Outside", "../Sibling", "../../Sibling", "..", "sub/Inner", "sub\\Inner", "./Inside", "Inside/",
+        absolute, "/tmp/zorv-preset-test", "~", "~/x", "~root", "Inside/../Inside", "..Inside", "Inside..",
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        setPlainValue ("FLT_CUTOFF", 300.0f);
+        const auto before = snapshotOf (home);
+        const auto valuesBefore = allValues();
+
+        presets().loadPreset (name);
+        EXPECT_EQ (allValues(), valuesBefore);
+
+        presets().savePreset (name);
+        presets().importPreset (name, source);
+        presets().deletePreset (name);
+
+        EXPECT_EQ (snapshotOf (home), before);
+        EXPECT_EQ (presets().getCurrentPreset(), "Current");
+        EXPECT_FALSE (juce::File ("/tmp/zorv-preset-test.preset").exists());
+    }
+}
+
+TEST_F (PresetFiles, RestoredNameCannotDeleteOutsideTheFolder)
+{
+    start();
+    const auto target = outside.getChildFile ("x.preset");
+    ASSERT_TRUE (target.replaceWithText (presetText ({})));
+    ASSERT_TRUE (folder.getSiblingFile ("x.preset").replaceWithText (presetText ({})));
+
+    for (const auto* name : { "../x", "../Outside/x", "/etc/passwd", "..\\x" })
+    {
+        SCOPED_TRACE (name);
+        const auto chunk = chunkWithPresetName (*processor, name);
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        ASSERT_EQ (presets().getCurrentPreset(), name);
+
+        // What the delete button does.
+        presets().deletePreset (presets().getCurrentPreset());
+
+        EXPECT_TRUE (target.existsAsFile());
+        EXPECT_TRUE (folder.getSiblingFile ("x.preset").existsAsFile());
+        EXPECT_EQ (presets().getCurrentPreset(), name);
+    }
+}
+
+TEST_F (PresetFiles, RestoredStateRebindsThePresetName)
+{
+    start();
+    const auto chunk = chunkWithPresetName (*processor, "Bass");
+
+    processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (presets().getCurrentPreset(), "Bass");
+
+    presets().savePreset ("Lead");
+    EXPECT_EQ (processor->apvts.state.getProperty ("presetName").toString(), "Lead");
+    EXPECT_EQ (parsePreset ("Lead")->getStringAttribute ("presetName"), "Lead");
+
+    presets().loadPreset ("DefaultPreset");
+    EXPECT_EQ (processor->apvts.state.getProperty ("presetName").toString(), "DefaultPreset");
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())->getStringAttribute ("presetName"),
+               "DefaultPreset");
+}
