@@ -81,7 +81,7 @@ releaseTests()
 
 benchmarks()
 {
-    build/release/benchmarks/ZorvBenchmarks --benchmark_min_time=0.05
+    build/release/benchmarks/ZorvBenchmarks --benchmark_min_time=0.05 --benchmark_color=false
 }
 
 sanitizerBuild() # <dir> <sanitizers>
