@@ -1,5 +1,7 @@
 #include "widgets/ColorEditor.h"
 
+#include "core/UntrustedXml.h"
+
 namespace
 {
     const char* const rootTag = "Colour";
@@ -139,7 +141,7 @@ void ColorEditorComponent::loadColours (const juce::String& name, const juce::St
 
     const auto selectedId = colourBox.getSelectedId();
 
-    if (const auto root = juce::XmlDocument::parse (file); root != nullptr && root->hasTagName (rootTag))
+    if (const auto root = UntrustedXml::parse (file.loadFileAsString()); root != nullptr && root->hasTagName (rootTag))
     {
         // Matched by position first and by number second.
         auto i = 0;
