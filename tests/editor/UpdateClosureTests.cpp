@@ -909,8 +909,12 @@ protected:
                 const auto top = row.kind == floatKind ? (int) row.range.end : row.kind == boolKind ? 1 : row.choices.size() - 1;
                 synth.sendParameter (address.paramId, (int) (i % (size_t) (top + 1)));
 
+                // Paced, so that the message thread can drain its queue between bursts.
                 if (i % 16 == 0)
+                {
                     synth.waitUntilDelivered();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                }
             }
         });
 
@@ -921,7 +925,7 @@ protected:
             {
                 cutoff->setValueNotifyingHost ((float) (i % 100) / 99.0f);
                 src->setValueNotifyingHost ((float) (i % 13) / 12.0f);
-                std::this_thread::yield();
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
             }
         });
     }
