@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The editor in a real window on an X display of its own follows the synthesizer, and a knob moved
+# with the mouse sends one message per value change:
+#  1. UpdatesWindowApp shows the editor wired to the emulator, which reports every linked parameter;
+#  2. a screenshot of the section panels must match a rendering of an editor whose parameters were
+#     set directly (and must not match one at the default values);
+#  3. xdotool drags the filter cutoff knob; the emulator must have received exactly one cutoff
+#     message per value change and nothing else.
+#
+# Usage: updates.sh <program> <output folder>
+set -euo pipefail
+
+program="$1"
+out="$2/updates"
+rm -rf "$out"
+mkdir -p "$out/home"
+
+xvfbPid=""
+appPid=""
+
+cleanup()
+{
+    if [[ -n "$appPid" ]] && kill -0 "$appPid" 2> /dev/null; then kill -KILL "$appPid" 2> /dev/null || true; fi
+    if [[ -n "$xvfbPid" ]]; then kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; fi
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [[ -f "$out/app.log" ]] && sed 's/^/  program: /' "$out/app.log" >&2
+    exit 1
+}
+
+waitFor()   # <file> <seconds>
+{
+    for _ in $(seq 1 $(($2 * 10))); do
+        [[ -s "$1" ]] && return 0
+        kill -0 "$appPid" 2> /dev/null || fail "the program exited early"
+        sleep 0.1
+    done
+    fail "no $1 within $2 s"
+}
+
+displayFile="$out/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$displayFile" 2> "$out/xvfb.log" &
+xvfbPid=$!
+for _ in $(seq 1 100); do
+    [[ -s "$displayFile" ]] && break
+    kill -0 "$xvfbPid" 2> /dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+[[ -s "$displayFile" ]] || fail "Xvfb gave no display number"
+export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
+
+# The pointer starts outside the window, so that no control is hovered and no tooltip shows.
+xdotool mousemove 0 0
+HOME="$out/home" "$program" "$out" > "$out/app.log" 2>&1 &
+appPid=$!
+
+waitFor "$out/layout.txt" 60
+# Room for the last paint, and for the flashes to fade (300 ms after the last message).
+sleep 1.5
+
+read -r _ px py pw ph < <(grep '^panels' "$out/layout.txt")
+read -r _ kx ky < <(grep '^knob' "$out/layout.txt")
+import -window root "$out/screen.png"
+convert "$out/screen.png" -crop "${pw}x${ph}+${px}+${py}" +repage "$out/shown.png"
+
+# The same area of the renderings, which start at the editor's top-left corner.
+ex=$(awk '/^editor/{print $2}' "$out/layout.txt"); ey=$(awk '/^editor/{print $3}' "$out/layout.txt")
+convert "$out/expected.png" -crop "${pw}x${ph}+$((px - ex))+$((py - ey))" +repage "$out/expected-area.png"
+convert "$out/default.png" -crop "${pw}x${ph}+$((px - ex))+$((py - ey))" +repage "$out/default-area.png"
+
+differing()   # pixels that differ between two images, once both are softened so that a text one
+{             # pixel higher or lower does not count
+    convert "$1" -blur 0x2 "$1.soft.png"
+    convert "$2" -blur 0x2 "$2.soft.png"
+    compare -metric AE -fuzz 10% "$1.soft.png" "$2.soft.png" null: 2>&1 | awk '{print int($1)}' || true
+}
+
+total=$((pw * ph))
+againstExpected=$(differing "$out/shown.png" "$out/expected-area.png")
+againstDefault=$(differing "$out/shown.png" "$out/default-area.png")
+echo "panels ${pw}x${ph}: $againstExpected pixels differ from the directly set editor, $againstDefault from the default one"
+(( againstDefault > total / 100 )) || fail "the default rendering is as close as the expected one: the comparison shows nothing"
+(( againstExpected * 1000 < total )) || fail "$againstExpected of $total pixels differ from an editor set directly to the values"
+
+# Drag the cutoff knob upwards in small steps, as a person does.
+xdotool mousemove "$kx" "$ky"
+sleep 0.3
+xdotool mousedown 1
+for i in $(seq 1 12); do
+    xdotool mousemove "$kx" $((ky - 4 * i))
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+import -window root "$out/after-drag.png"
+
+touch "$out/quit"
+for _ in $(seq 1 200); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$appPid" 2> /dev/null && fail "the program did not quit"
+status=0
+wait "$appPid" || status=$?
+appPid=""
+[[ "$status" -eq 0 ]] || fail "the program exited with code $status"
+
+changes=$(awk '/^changes/{print $2}' "$out/received.txt")
+received=$(awk '/^received/{print $2}' "$out/received.txt")
+echo "knob drag: $changes value changes, $received messages received"
+(( changes > 0 )) || fail "the drag changed nothing"
+[[ "$received" -eq "$changes" ]] || fail "$received messages for $changes value changes"
+others=$(tail -n +3 "$out/received.txt" | grep -vic '^f0 7d 00 20 00' || true)
+[[ "$others" -eq 0 ]] || fail "$others messages other than the cutoff's: $(tail -n +3 "$out/received.txt")"
+
+echo "PASS: the window followed the burst, and the knob sent one message per value change"
