@@ -88,9 +88,29 @@ namespace UntrustedXml
         return false;
     }
 
+    static bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
+    {
+        // JUCE's parser loops for ever on a processing instruction followed by text inside an
+        // element. The only one the system writes is the declaration at the very start.
+        const auto start = text.trimStart();
+        auto from = 0;
+
+        if (start.startsWith ("<?"))
+        {
+            const auto end = start.indexOf ("?>");
+
+            if (end < 0)
+                return true;
+
+            from = end + 2;
+        }
+
+        return start.indexOf (from, "<?") >= 0;
+    }
+
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     {
-        if (nestsDeeperThan (text, maxDepth))
+        if (nestsDeeperThan (text, maxDepth) || hasProcessingInstructionAfterDeclaration (text))
             return {};
 
         auto xml = juce::parseXML (text);

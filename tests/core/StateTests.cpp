@@ -536,3 +536,15 @@ TEST (UntrustedXml, CountsNestingAsTheParserDoes)
     EXPECT_NE (UntrustedXml::parse (limit), nullptr);
     EXPECT_EQ (UntrustedXml::parse ("<b>" + limit + "</b>"), nullptr);
 }
+
+TEST (UntrustedXml, ProcessingInstructionBeforeTextInsideAnElementIsRefusedRatherThanHangingTheParser)
+{
+    // JUCE's parser never returns from this shape; a preset file holding it hung the loader.
+    EXPECT_EQ (UntrustedXml::parse ("<Parameters><PARAM id=\"X\"/><?pi?>text</Parameters>"), nullptr);
+    EXPECT_EQ (UntrustedXml::parse ("<?xml version=\"1.0\"?><Parameters><?pi?>x</Parameters>"), nullptr);
+
+    // The declaration the system writes itself is still accepted, with or without leading space.
+    EXPECT_NE (UntrustedXml::parse ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Parameters/>"), nullptr);
+    EXPECT_NE (UntrustedXml::parse ("  <?xml version=\"1.0\"?><Parameters><PARAM id=\"X\" value=\"1\"/></Parameters>"), nullptr);
+    EXPECT_NE (UntrustedXml::parse ("<Parameters/>"), nullptr);
+}
