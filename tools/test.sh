@@ -12,6 +12,7 @@ cd "$root"
 jobs="$(nproc)"
 suppressions="$root/tests/sanitizers"
 fuzzSeconds="${ZORV_FUZZ_SECONDS:-60}"
+testTimeout=1200   # seconds for one test process: a hang fails the run instead of using up its time
 
 timings=()
 xvfbPid=""
@@ -76,7 +77,7 @@ releaseBuild()
 
 releaseTests()
 {
-    ctest --test-dir build/release --output-on-failure
+    ctest --test-dir build/release --output-on-failure --timeout "$testTimeout"
 }
 
 benchmarks()
@@ -97,7 +98,7 @@ addressSanitizerTests()
     ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1:suppressions=$suppressions/asan.supp" \
     LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp" \
-        build/asan/tests/ZorvTests 2>&1 | tee "$log"
+        timeout -k 10 "$testTimeout" build/asan/tests/ZorvTests 2>&1 | tee "$log"
     checkLog "$log"
 }
 
@@ -105,7 +106,7 @@ threadSanitizerTests()
 {
     local log="$root/build/tsan/ZorvTests.log"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp" \
-        build/tsan/tests/ZorvTests --gtest_filter='*Concurrent*' 2>&1 | tee "$log"
+        timeout -k 10 "$testTimeout" build/tsan/tests/ZorvTests --gtest_filter='*Concurrent*' 2>&1 | tee "$log"
     checkLog "$log"
 }
 

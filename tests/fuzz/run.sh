@@ -34,7 +34,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$work/corpus-$target" "$build/fuzz-artifacts"
 
     if ! "$build/tests/fuzz/$target" \
-            -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len=65536 \
+            -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len=65536 \
             -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
             "$work/corpus-$target" "$source/tests/fuzz/corpus/$target"; then
         echo "== $target FAILED (artifacts in $build/fuzz-artifacts)"
