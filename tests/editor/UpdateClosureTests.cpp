@@ -897,12 +897,13 @@ protected:
     {
         synthRunning = true;
         hostRunning = true;
+        threadsDone = 0;
 
         synthThread = std::thread ([this]
         {
             const auto& table = SynthEmulator::addressTable();
 
-            for (size_t i = 0; synthRunning; ++i)
+            for (size_t i = 0; synthRunning && i < 600; ++i)
             {
                 const auto& address = table[i % table.size()];
                 const auto& row = *Controllers.find (address.paramId);
@@ -916,17 +917,21 @@ protected:
                     std::this_thread::sleep_for (std::chrono::milliseconds (2));
                 }
             }
+
+            ++threadsDone;
         });
 
         // Host automation from a thread of its own.
         hostThread = std::thread ([this, cutoff = &parameter ("FLT_RESONANCE"), src = &parameter ("MOD3_CTRL")]
         {
-            for (int i = 0; hostRunning; ++i)
+            for (int i = 0; hostRunning && i < 300; ++i)
             {
                 cutoff->setValueNotifyingHost ((float) (i % 100) / 99.0f);
                 src->setValueNotifyingHost ((float) (i % 13) / 12.0f);
                 std::this_thread::sleep_for (std::chrono::microseconds (500));
             }
+
+            ++threadsDone;
         });
     }
 
@@ -950,7 +955,11 @@ protected:
         UpdateClosureLifetime::TearDown();
     }
 
+    // The traffic is finite, so that the message thread drains its queue however slowly it runs.
+    bool trafficDone() const { return threadsDone == 2; }
+
     std::atomic<bool> synthRunning { false }, hostRunning { false };
+    std::atomic<int> threadsDone { 0 };
     std::thread synthThread, hostThread;
 };
 
@@ -960,7 +969,7 @@ TEST_F (UpdateClosuresConcurrent, EditorsOpenAndCloseWhileChangesArrive)
     openOnDesktop();
     startTraffic();
 
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < 20 || (! trafficDone() && round < 5000); ++round)
     {
         for (int i = 0; i < 5; ++i)
             runPendingMessages();
