@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "editor/ShowingState.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/SVGButton.h"
 
@@ -52,6 +53,9 @@ public:
     juce::Label midiInputLabel;
     juce::Label midiOutputLabel;
     juce::Label midiChannelLabel;
+
+    /** Whether the panel is on screen; the link reads it on the thread of a change. */
+    ShowingState showingState { *this };
 
 private:
     void setLinkedDisplay (bool linked, const juce::String& text);

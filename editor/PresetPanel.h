@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PresetManager.h"
+#include "editor/ShowingState.h"
 #include "widgets/SVGButton.h"
 
 /** The preset bar: the list of preset files and icons to step back and forth, save, import and
@@ -59,6 +60,10 @@ public:
     std::unique_ptr<juce::Drawable> deleteIcon;
     SVGButtonStyle deleteButtonStyle;
     PresetManager& presetManager;
+
+    /** Whether the bar is on screen; the link reads it on the thread of a change. */
+    ShowingState showingState { *this };
+
     juce::TextButton saveButton, deleteButton, previousButton, nextButton, loadButton;
     juce::ComboBox presetBox;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -177,7 +177,7 @@ void TMidiProcessor::parameterChanged (const juce::String& parameterID, float ne
         {
             const juce::ScopedLock sl (editorLock);
 
-            if (editor != nullptr && editor->controlPanel.isShowing())
+            if (editor != nullptr && editor->controlPanel.showingState.isShowing())
                 postFlash (Icon::send);
         }
 
@@ -193,7 +193,7 @@ void TMidiProcessor::parameterChanged (const juce::String& parameterID, float ne
     if (editor == nullptr)
         return;
 
-    const auto presetBarShowing = editor->presetPanel.isShowing();
+    const auto presetBarShowing = editor->presetPanel.showingState.isShowing();
 
     if (presetBarShowing && editor->panelShowing (parameterID) != nullptr)
     {
@@ -296,7 +296,7 @@ void TMidiProcessor::setParam (juce::uint8 address, juce::uint8 param, juce::uin
         // Every message that gets here flashes the receive icon, even one that changes nothing.
         const juce::ScopedLock sl (editorLock);
 
-        if (editor != nullptr && editor->controlPanel.isShowing())
+        if (editor != nullptr && editor->controlPanel.showingState.isShowing())
             postFlash (Icon::receive);
     }
 

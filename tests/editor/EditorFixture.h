@@ -64,8 +64,8 @@ namespace EditorTesting
         juce::Rectangle<int> getBounds() const override                         { return bounds; }
         juce::Point<float> localToGlobal (juce::Point<float> p) override        { return p + bounds.getPosition().toFloat(); }
         juce::Point<float> globalToLocal (juce::Point<float> p) override        { return p - bounds.getPosition().toFloat(); }
-        void setMinimised (bool) override                                       {}
-        bool isMinimised() const override                                       { return false; }
+        void setMinimised (bool shouldBe) override                              { minimised = shouldBe; handleMovedOrResized(); }
+        bool isMinimised() const override                                       { return minimised; }
         void setFullScreen (bool) override                                      {}
         bool isFullScreen() const override                                      { return false; }
         void setIcon (const juce::Image&) override                              {}
@@ -86,6 +86,7 @@ namespace EditorTesting
     private:
         static constexpr juce::pointer_sized_uint notAWindow = 1;
         juce::Rectangle<int> bounds;
+        bool minimised = false;
     };
 
     /** A desktop window on an off-screen peer that shows one component, which it does not own, at its

@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -866,9 +867,8 @@ TEST_F (UpdateClosureLifetime, QueuedClosuresDoNothingOnceTheProcessorIsDestroye
 /** The synthesizer and a host thread keep changing parameters while the message thread opens and
     closes editors and finally destroys the processor; run under ThreadSanitizer too.
 
-    The link asks whether the bars are showing on the thread of the change, which walks the editor's
-    parents and the desktop's peers; that is safe only while the editor's place on the desktop does
-    not change. So the editor goes on and off the desktop only while it is not registered.
+    The editor is registered while its window comes and goes, as in a host: the link asks whether
+    the bars are showing on the thread of the change while the message thread changes the answer.
 */
 class UpdateClosuresConcurrent : public UpdateClosureLifetime
 {
@@ -877,15 +877,12 @@ protected:
     {
         editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
         editor->controlPanel.stopTimer();
-        processor->midiProcessor->setEditor (nullptr);
         window = std::make_unique<TestWindow> (*editor);
-        processor->midiProcessor->setEditor (editor.get());
     }
 
     /** Closes it as a host does, window first; the queue is left for the next editor when asked. */
     void closeFromDesktop (bool runQueue)
     {
-        processor->midiProcessor->setEditor (nullptr);
         window.reset();
         editor.reset();
 
@@ -988,6 +985,45 @@ TEST_F (UpdateClosuresConcurrent, EditorsOpenAndCloseWhileChangesArrive)
     runPendingMessages();
     EXPECT_EQ (editor->vcfPanel.sliders[0].getValue(), 321.0);
     EXPECT_EQ (editor->vcfPanel.sliders[1].getValue(), 123.0);
+}
+
+TEST_F (UpdateClosuresConcurrent, WindowsShowAndHideWhileChangesArrive)
+{
+    startTraffic();
+
+    // Each step changes what the link reads on the threads of the changes.
+    const std::function<void()> steps[] = {
+        [this] { window->setVisible (false); },
+        [this] { window->setVisible (true); },
+        [this] { editor->presetPanel.setVisible (false); },
+        [this] { editor->presetPanel.setVisible (true); },
+        [this] { editor->controlPanel.setVisible (false); },
+        [this] { editor->controlPanel.setVisible (true); },
+        [this] { window->getPeer()->setMinimised (true); },
+        [this] { window->getPeer()->setMinimised (false); },
+        [this] { window->removeChildComponent (editor.get()); },
+        [this] { window->addAndMakeVisible (*editor); },
+        [this] { window->removeFromDesktop(); },
+        [this] { window->addToDesktop (0); },
+    };
+
+    // Whole cycles, so that the editor ends on screen.
+    for (int cycle = 0; cycle < 4 || (! trafficDone() && cycle < 2000); ++cycle)
+    {
+        for (const auto& step : steps)
+        {
+            step();
+            runPendingMessages();
+        }
+    }
+
+    stopTraffic();
+    runPendingMessages();
+
+    ASSERT_TRUE (editor->presetPanel.isShowing());
+    setPlain ("FLT_CUTOFF", 321.0f);
+    runPendingMessages();
+    EXPECT_EQ (editor->vcfPanel.sliders[0].getValue(), 321.0);
 }
 
 TEST_F (UpdateClosuresConcurrent, ProcessorIsDestroyedWhileChangesArrive)
