@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 #include "editor/EditorFixture.h"
 #include "link/SysexProtocol.h"
+#include "LinkedProcessor.h"
 
 #include <chrono>
 
@@ -14,37 +15,13 @@ namespace
     constexpr double burstWireSeconds = burstMessages * 8.0 * 10.0 / 31250.0;
     constexpr double goalFraction = 0.01;
 
-    /** One output that only counts what it is given, and no inputs. */
-    class CountingLayer final : public MidiPorts::Layer
-    {
-    public:
-        struct Output final : public MidiPorts::OutputPort
-        {
-            explicit Output (std::atomic<juce::int64>& c) : count (c) {}
-            void sendMessageNow (const juce::MidiMessage&) override { ++count; }
-            std::atomic<juce::int64>& count;
-        };
-
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return { juce::MidiDeviceInfo ("Counter", "counter") }; }
-
-        std::unique_ptr<MidiPorts::InputPort> openInput (const juce::String&, juce::MidiInputCallback&) override { return {}; }
-        std::unique_ptr<MidiPorts::OutputPort> openOutput (const juce::String&) override { return std::make_unique<Output> (sent); }
-
-        std::atomic<juce::int64> sent { 0 };
-    };
-
     /** The plug-in's editor in a desktop window (a peer that shows nothing), so that its bars show
-        and every update is posted, with the counting output open.
+        and every update is posted, with the recording output open.
     */
-    struct ShownEditor
+    struct ShownEditor : public BenchmarkSupport::LinkedProcessor
     {
         ShownEditor()
         {
-            MidiPorts::installLayer (&layer);
-            MyPluginAudioProcessor::overrideStandaloneTest (false);
-            processor = std::make_unique<MyPluginAudioProcessor>();
-            processor->midiProcessor->openMidiOutput (0);
             editor.reset (dynamic_cast<MyPluginAudioProcessorEditor*> (processor->createEditor()));
             editor->controlPanel.stopTimer();
             window = std::make_unique<EditorTesting::TestWindow> (*editor);
@@ -57,15 +34,10 @@ namespace
             window.reset();
             editor.reset();
             EditorTesting::runPendingMessages();
-            processor.reset();
-            MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
-            MidiPorts::installLayer (nullptr);
         }
 
         bool showing() const { return editor->presetPanel.isShowing() && editor->controlPanel.isShowing(); }
 
-        CountingLayer layer;
-        std::unique_ptr<MyPluginAudioProcessor> processor;
         std::unique_ptr<MyPluginAudioProcessorEditor> editor;
         std::unique_ptr<EditorTesting::TestWindow> window;
     };
@@ -134,7 +106,7 @@ namespace
             }
         }
 
-        if (shown.layer.sent != 0)
+        if (shown.layer.sink.count != 0)
             state.SkipWithError ("a received value was sent back");
 
         state.counters["incoming"] = (double) bursts[0].size();
@@ -154,7 +126,7 @@ namespace
 
         double seconds = 0.0;
         juce::int64 rounds = 0;
-        const auto sentBefore = shown.layer.sent.load();
+        const auto sentBefore = shown.layer.sink.count;
 
         for (auto _ : state)
         {
@@ -165,7 +137,7 @@ namespace
             ++rounds;
         }
 
-        state.counters["sent"] = (double) (shown.layer.sent - sentBefore) / (double) rounds;
+        state.counters["sent"] = (double) (shown.layer.sink.count - sentBefore) / (double) rounds;
         setCounters (state, seconds, rounds);
     }
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 #include "link/MidiProcessor.h"
 #include "link/SysexProtocol.h"
+#include "LinkedProcessor.h"
 
 #include <chrono>
 #include <pwd.h>
@@ -10,66 +11,13 @@
 
 namespace
 {
+    using namespace BenchmarkSupport;
+
     constexpr double wireSecondsPerMessage = 8.0 * 10.0 / 31250.0;  // 2.56 ms at 31,250 baud
     constexpr double incomingGoalSeconds = 2.5e-6;
     constexpr double stateGoalSeconds = 1.0e-3;
     constexpr double presetCpuGoalSeconds = 2.0e-3;
     constexpr int numLinkedParameters = 93;
-
-    /** One output that counts what reaches it, as a port driver would take the bytes. */
-    class CountingLayer final : public MidiPorts::Layer
-    {
-    public:
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return { juce::MidiDeviceInfo ("Counter", "counter") }; }
-
-        std::unique_ptr<MidiPorts::InputPort> openInput (const juce::String&, juce::MidiInputCallback&) override
-        {
-            return {};
-        }
-
-        std::unique_ptr<MidiPorts::OutputPort> openOutput (const juce::String& identifier) override
-        {
-            return identifier == "counter" ? std::make_unique<Output> (*this) : nullptr;
-        }
-
-        juce::int64 count = 0;
-
-    private:
-        struct Output final : public MidiPorts::OutputPort
-        {
-            explicit Output (CountingLayer& l) : layer (l) {}
-            void sendMessageNow (const juce::MidiMessage& message) override
-            {
-                benchmark::DoNotOptimize (message.getRawData()[message.getRawDataSize() - 1]);
-                ++layer.count;
-            }
-
-            CountingLayer& layer;
-        };
-    };
-
-    /** A plug-in processor with its output open on the counting port. */
-    struct LinkedProcessor
-    {
-        LinkedProcessor()
-        {
-            MidiPorts::installLayer (&layer);
-            MyPluginAudioProcessor::overrideStandaloneTest (false);
-            processor = std::make_unique<MyPluginAudioProcessor>();
-            processor->midiProcessor->openMidiOutput (0);
-        }
-
-        ~LinkedProcessor()
-        {
-            processor.reset();
-            MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
-            MidiPorts::installLayer (nullptr);
-        }
-
-        CountingLayer layer;
-        std::unique_ptr<MyPluginAudioProcessor> processor;
-    };
 
     bool homeIsPrivate()
     {
@@ -137,7 +85,7 @@ namespace
 
         clock.stop();
 
-        if (value->load() != (next == 1 ? 1023.0f : 3.0f) || linked.layer.count != 0)
+        if (value->load() != (next == 1 ? 1023.0f : 3.0f) || linked.layer.sink.count != 0)
             state.SkipWithError ("the message did not reach the parameter, or was echoed");
 
         // Nothing goes back to the synthesizer: the shared report sets it against one message's goal.
@@ -176,7 +124,7 @@ namespace
             processor.getStateInformation (chunks[i]);
         }
 
-        const auto countBefore = linked.layer.count;
+        const auto countBefore = linked.layer.sink.count;
         int next = 0;
         GoalClock clock;
 
@@ -189,9 +137,9 @@ namespace
         clock.stop();
 
         // Not "messages": the goal is one for the whole restore, not one per message.
-        state.counters["sent"] = (double) (linked.layer.count - countBefore) / (double) state.iterations();
+        state.counters["sent"] = (double) (linked.layer.sink.count - countBefore) / (double) state.iterations();
 
-        if (linked.layer.count - countBefore != (juce::int64) state.iterations() * numLinkedParameters)
+        if (linked.layer.sink.count - countBefore != (juce::int64) state.iterations() * numLinkedParameters)
             state.SkipWithError ("a restore did not send every linked parameter");
 
         clock.report (state, stateGoalSeconds);
@@ -218,7 +166,7 @@ namespace
             presets.savePreset (names[i]);
         }
 
-        const auto countBefore = linked.layer.count;
+        const auto countBefore = linked.layer.sink.count;
         int next = 0;
         GoalClock clock;
 
@@ -229,9 +177,9 @@ namespace
         }
 
         clock.stop();
-        state.counters["sent"] = (double) (linked.layer.count - countBefore) / (double) state.iterations();
+        state.counters["sent"] = (double) (linked.layer.sink.count - countBefore) / (double) state.iterations();
 
-        if (linked.layer.count - countBefore != (juce::int64) state.iterations() * numLinkedParameters)
+        if (linked.layer.sink.count - countBefore != (juce::int64) state.iterations() * numLinkedParameters)
             state.SkipWithError ("a load did not send every linked parameter");
 
         // The goal allows 2 ms of work plus the time the 93 messages take on the cable.

@@ -17,39 +17,13 @@ screenshot="$out/standalone.png"
 rm -rf "$home" "$screenshot"
 mkdir -p "$home"
 
-xvfbPid=""
-appPid=""
+logFile="$out/standalone.log"
+source "$(dirname "$0")/display.sh"
 
-cleanup()
-{
-    if [[ -n "$appPid" ]] && kill -0 "$appPid" 2> /dev/null; then kill -KILL "$appPid" 2> /dev/null || true; fi
-    if [[ -n "$xvfbPid" ]]; then kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; fi
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    [[ -f "$out/standalone.log" ]] && sed 's/^/  program: /' "$out/standalone.log" >&2
-    exit 1
-}
-
-# Xvfb picks a free display number and writes it to the descriptor it is given.
-displayFile="$out/xvfb.display"
-rm -f "$displayFile"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$displayFile" 2> "$out/xvfb.log" &
-xvfbPid=$!
-
-for _ in $(seq 1 100); do
-    [[ -s "$displayFile" ]] && break
-    kill -0 "$xvfbPid" 2> /dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-[[ -s "$displayFile" ]] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
+startDisplay 1280x1024
 echo "display $DISPLAY"
 
-HOME="$home" "$program" > "$out/standalone.log" 2>&1 &
+HOME="$home" "$program" > "$logFile" 2>&1 &
 appPid=$!
 
 window=""

@@ -15,22 +15,8 @@ out="$2/updates"
 rm -rf "$out"
 mkdir -p "$out/home"
 
-xvfbPid=""
-appPid=""
-
-cleanup()
-{
-    if [[ -n "$appPid" ]] && kill -0 "$appPid" 2> /dev/null; then kill -KILL "$appPid" 2> /dev/null || true; fi
-    if [[ -n "$xvfbPid" ]]; then kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; fi
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAIL: $*" >&2
-    [[ -f "$out/app.log" ]] && sed 's/^/  program: /' "$out/app.log" >&2
-    exit 1
-}
+logFile="$out/app.log"
+source "$(dirname "$0")/display.sh"
 
 waitFor()   # <file> <seconds>
 {
@@ -42,20 +28,11 @@ waitFor()   # <file> <seconds>
     fail "no $1 within $2 s"
 }
 
-displayFile="$out/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$displayFile" 2> "$out/xvfb.log" &
-xvfbPid=$!
-for _ in $(seq 1 100); do
-    [[ -s "$displayFile" ]] && break
-    kill -0 "$xvfbPid" 2> /dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-[[ -s "$displayFile" ]] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
+startDisplay 1600x1200
 
 # The pointer starts outside the window, so that no control is hovered and no tooltip shows.
 xdotool mousemove 0 0
-HOME="$out/home" "$program" "$out" > "$out/app.log" 2>&1 &
+HOME="$out/home" "$program" "$out" > "$logFile" 2>&1 &
 appPid=$!
 
 waitFor "$out/layout.txt" 60

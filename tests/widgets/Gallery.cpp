@@ -11,7 +11,7 @@
 #include "widgets/StyleSheet.h"
 #include "widgets/XyPadADSR.h"
 
-#include "BinaryData.h"
+#include "EmbeddedIcons.h"
 
 namespace
 {
@@ -302,26 +302,11 @@ namespace
 
     void renderIcons (const juce::File& folder)
     {
-        struct Icon
-        {
-            const char* name;
-            const char* data;
-            int size;
-        };
-
-        const Icon icons[] = { { "midisend", BinaryData::midisend_svg, BinaryData::midisend_svgSize },
-                               { "midireceive", BinaryData::midireceive_svg, BinaryData::midireceive_svgSize },
-                               { "save", BinaryData::save_svg, BinaryData::save_svgSize },
-                               { "load", BinaryData::load_svg, BinaryData::load_svgSize },
-                               { "left", BinaryData::left_svg, BinaryData::left_svgSize },
-                               { "right", BinaryData::right_svg, BinaryData::right_svgSize },
-                               { "delete", BinaryData::delete_svg, BinaryData::delete_svgSize } };
-
         Sheet small ("icons-20px", 4);
         Sheet large ("icons-128px", 1);
         const CustomLNF lnf;
 
-        for (const auto& icon : icons)
+        for (const auto& icon : embeddedIcons)
         {
             auto drawable = juce::Drawable::createFromImageData (icon.data, (size_t) icon.size);
             SVGButtonStyle style;

@@ -2,7 +2,7 @@
 
 #include "widgets/SVGButton.h"
 
-#include "BinaryData.h"
+#include "EmbeddedIcons.h"
 
 using namespace WidgetTest;
 
@@ -188,22 +188,7 @@ TEST_F (IconButton, TimerWithoutATargetOnlyStops)
 //==============================================================================
 TEST (IconResources, SevenBlackIconsOnA256Box)
 {
-    struct Icon
-    {
-        const char* name;
-        const char* data;
-        int size;
-    };
-
-    const Icon icons[] = { { "midisend", BinaryData::midisend_svg, BinaryData::midisend_svgSize },
-                           { "midireceive", BinaryData::midireceive_svg, BinaryData::midireceive_svgSize },
-                           { "save", BinaryData::save_svg, BinaryData::save_svgSize },
-                           { "load", BinaryData::load_svg, BinaryData::load_svgSize },
-                           { "left", BinaryData::left_svg, BinaryData::left_svgSize },
-                           { "right", BinaryData::right_svg, BinaryData::right_svgSize },
-                           { "delete", BinaryData::delete_svg, BinaryData::delete_svgSize } };
-
-    for (const auto& icon : icons)
+    for (const auto& icon : embeddedIcons)
     {
         SCOPED_TRACE (icon.name);
         auto drawable = juce::Drawable::createFromImageData (icon.data, (size_t) icon.size);
