@@ -24,8 +24,8 @@ public:
 private:
     void renew()
     {
-        if (auto* component = getComponent())
-            showing.store (component->isShowing(), std::memory_order_release);
+        if (auto* watched = getComponent())
+            showing.store (watched->isShowing(), std::memory_order_release);
     }
 
     void componentMovedOrResized (bool, bool) override {}
