@@ -230,7 +230,7 @@ namespace EditorTesting
         emulator at their far end. The control panel's timer is stopped, so that no ping or device
         poll mixes with what a test sends.
     */
-    class EditorFixture : public ::testing::Test
+    class EditorFixture : public LinkedProcessorTest
     {
     protected:
         void TearDown() override
@@ -283,31 +283,6 @@ namespace EditorTesting
             synth.clearReceived();
         }
 
-        juce::RangedAudioParameter& parameter (const juce::String& paramId)
-        {
-            auto* found = processor->apvts.getParameter (paramId);
-
-            if (found == nullptr)
-                throw std::runtime_error ("no parameter " + paramId.toStdString());
-
-            return *found;
-        }
-
-        float plainValue (const juce::String& paramId)
-        {
-            auto& p = parameter (paramId);
-            return p.convertFrom0to1 (p.getValue());
-        }
-
-        void setPlain (const juce::String& paramId, float plain)
-        {
-            auto& p = parameter (paramId);
-            p.setValueNotifyingHost (p.convertTo0to1 (plain));
-        }
-
-        ScopedVirtualPorts ports;
-        SynthEmulator synth { ports.get() };
-        std::unique_ptr<MyPluginAudioProcessor> processor;
         std::unique_ptr<MyPluginAudioProcessorEditor> editor;
         std::unique_ptr<TestWindow> window;
         std::unique_ptr<Mouse> mouse;

@@ -186,9 +186,9 @@ TEST_F (EditorSetUp, TabTitlesShowEachSlotsSourceModulatorAndDestination)
     for (int i = 0; i < 4; ++i)
     {
         const auto k = juce::String (i + 1);
-        setPlain ("MOD" + k + "_SRC", (float) slots[i].source);
-        setPlain ("MOD" + k + "_CTRL", (float) slots[i].modulator);
-        setPlain ("MOD" + k + "_DEST", (float) slots[i].destination);
+        setPlainAsHost ("MOD" + k + "_SRC", (float) slots[i].source);
+        setPlainAsHost ("MOD" + k + "_CTRL", (float) slots[i].modulator);
+        setPlainAsHost ("MOD" + k + "_DEST", (float) slots[i].destination);
     }
 
     auto& e = openEditor();
@@ -225,7 +225,7 @@ TEST_F (EditorSetUp, ControlsStartAtTheParameterValues)
     };
 
     for (const auto& [paramId, value] : values)
-        setPlain (paramId, value);
+        setPlainAsHost (paramId, value);
 
     auto& e = openEditor();
 
@@ -279,7 +279,7 @@ TEST_F (EditorSetUp, OscillatorSectionKnobsStartAtTheWholePlainValue)
     for (const auto plain : { 0, 1, 2, 3, 510, 511, 512, 513, 1020, 1021, 1022, 1023 })
     {
         SCOPED_TRACE (plain);
-        setPlain ("OSCS_ENVA", (float) plain);
+        setPlainAsHost ("OSCS_ENVA", (float) plain);
 
         const TOscs panel (*processor);
         EXPECT_EQ (panel.sliders[2].getValue(), (double) plain);

@@ -288,7 +288,7 @@ TEST_F (PanelEditing, ListClickWritesRowOverLastIndexInAGestureOfItsOwn)
             showModPage (c.modPage);
 
         // Starts elsewhere, so that the click changes the value.
-        setPlain (c.paramId, c.row == 0 ? 1.0f : 0.0f);
+        setPlainAsHost (c.paramId, c.row == 0 ? 1.0f : 0.0f);
         startRecording();
         clickRow (c.list (*editor), c.row);
 
@@ -383,7 +383,7 @@ TEST_F (PanelEditing, ValueBoxDragMovesTwoUnitsAPixelWithinTheRange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.pixelsDown) + " pixels down");
-        setPlain ("EG1_ATTACK", 500.0f);
+        setPlainAsHost ("EG1_ATTACK", 500.0f);
         startRecording();
 
         mouse->drag (box, { 0.0f, c.pixelsDown }, 5);

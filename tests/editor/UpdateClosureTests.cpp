@@ -350,7 +350,7 @@ TEST_F (UpdateClosures, EveryParameterMovesOnlyItsOwnControlWithoutWritingAnythi
                 if (fromSynth)
                     receive (paramId, value);
                 else
-                    setPlain (paramId, (float) value);
+                    setPlainAsHost (paramId, (float) value);
 
                 ASSERT_EQ ((int) std::lround (plainValue (paramId)), value);
                 const auto sent = synth.getNumReceived();
@@ -444,10 +444,10 @@ TEST_F (UpdateClosures, FlashesTintTheIconInTheAccentColourUntil300MillisecondsA
     struct Case { const char* name; SVGButtonStyle& style; SVGButtonStyle& other; juce::Button& button; std::function<void()> trigger; };
     const Case cases[] =
     {
-        { "send",    panel.sendButtonStyle,    panel.receiveButtonStyle, panel.sendButton,    [this] { setPlain ("LFO_RATE", (float) otherValue ("LFO_RATE")); } },
+        { "send",    panel.sendButtonStyle,    panel.receiveButtonStyle, panel.sendButton,    [this] { setPlainAsHost ("LFO_RATE", (float) otherValue ("LFO_RATE")); } },
         { "receive", panel.receiveButtonStyle, panel.sendButtonStyle,    panel.receiveButton, [this] { receive ("LFO_RATE", otherValue ("LFO_RATE")); } },
         // The two local parameters are never sent, but they flash the send icon all the same.
-        { "send for a local parameter", panel.sendButtonStyle, panel.receiveButtonStyle, panel.sendButton, [this] { setPlain ("VIBR_RATE", (float) otherValue ("VIBR_RATE")); } },
+        { "send for a local parameter", panel.sendButtonStyle, panel.receiveButtonStyle, panel.sendButton, [this] { setPlainAsHost ("VIBR_RATE", (float) otherValue ("VIBR_RATE")); } },
         // A message that names no parameter still flashes the receive icon.
         { "receive for no parameter", panel.receiveButtonStyle, panel.sendButtonStyle, panel.receiveButton, [this] { synth.sendBytes ({ 0xF0, 0x7D, 0x00, 0x75, 0x00, 0x00, 0x00, 0xF7 }); synth.waitUntilDelivered(); } },
     };
@@ -515,7 +515,7 @@ TEST_F (UpdateClosures, TabTitlesFollowEveryModulationListAndEveryMessageToASlot
                 if (fromSynth)
                     receive (paramId, value);
                 else
-                    setPlain (paramId, (float) value);
+                    setPlainAsHost (paramId, (float) value);
 
                 EXPECT_EQ (editor->modTabs.getTabNames()[j], oldTitle);
                 runPendingMessages();
@@ -648,7 +648,7 @@ namespace
 TEST_F (UpdateClosures, ModulationListUpdatesRunInTheOrderPosted)
 {
     settle();
-    setPlain ("MOD2_CTRL", (float) otherValue ("MOD2_CTRL"));
+    setPlainAsHost ("MOD2_CTRL", (float) otherValue ("MOD2_CTRL"));
     EXPECT_EQ (stepsOfTheQueue (*editor, 1, editor->modPanels[1].modulatorList),
                (std::vector<std::string> { "send flash", "list row", "tab title" }));
 
@@ -667,8 +667,8 @@ TEST_F (UpdateClosures, ModulationListUpdatesRunInTheOrderPosted)
 TEST_F (UpdateClosures, TwoQuickChangesOfAStageLeaveItsHandleAtTheLatest)
 {
     settle();
-    setPlain ("EG1_ATTACK", 100.0f);
-    setPlain ("EG1_ATTACK", 900.0f);
+    setPlainAsHost ("EG1_ATTACK", 100.0f);
+    setPlainAsHost ("EG1_ATTACK", 900.0f);
     const auto latest = editor->egPanels[0].pad->attackThumb.getBounds();
     runPendingMessages();
 
@@ -690,8 +690,8 @@ TEST_F (UpdateClosures, HiddenPresetBarPostsNoControlUpdateButTabTitlesFollow)
     settle();
 
     const auto before = snapshot (*editor);
-    setPlain ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF"));
-    setPlain ("MOD1_SRC", (float) otherValue ("MOD1_SRC"));
+    setPlainAsHost ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF"));
+    setPlainAsHost ("MOD1_SRC", (float) otherValue ("MOD1_SRC"));
     receive ("LFO_SYNC", otherValue ("LFO_SYNC"));
     receive ("MOD2_DEST", otherValue ("MOD2_DEST"));
     runPendingMessages();
@@ -705,7 +705,7 @@ TEST_F (UpdateClosures, HiddenPresetBarPostsNoControlUpdateButTabTitlesFollow)
 
     // Controls changed meanwhile keep their old positions until they change again.
     editor->presetPanel.setVisible (true);
-    setPlain ("MOD1_SRC", (float) otherValue ("MOD1_SRC"));
+    setPlainAsHost ("MOD1_SRC", (float) otherValue ("MOD1_SRC"));
     runPendingMessages();
     EXPECT_EQ (editor->modPanels[0].sourceList.getListBox()->getSelectedRow(), (int) plainValue ("MOD1_SRC"));
     EXPECT_NE (editor->vcfPanel.sliders[0].getValue(), (double) plainValue ("FLT_CUTOFF"));
@@ -716,7 +716,7 @@ TEST_F (UpdateClosures, HiddenControlPanelFlashesNothing)
     editor->controlPanel.setVisible (false);
     settle();
 
-    setPlain ("FLT_RESONANCE", (float) otherValue ("FLT_RESONANCE"));
+    setPlainAsHost ("FLT_RESONANCE", (float) otherValue ("FLT_RESONANCE"));
     receive ("AMP_DRIVE", otherValue ("AMP_DRIVE"));
     runPendingMessages();
 
@@ -734,11 +734,11 @@ TEST_F (UpdateClosures, EditMarkIsAddedOncePerRunOfEdits)
     ASSERT_FALSE (name.endsWith (" *"));
 
     pm.markEdits = 1;
-    setPlain ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF"));
+    setPlainAsHost ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF"));
     EXPECT_EQ (pm.markEdits, 0) << "decided on the thread of the change";
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name);
 
-    setPlain ("FLT_AMOUNT", (float) otherValue ("FLT_AMOUNT"));
+    setPlainAsHost ("FLT_AMOUNT", (float) otherValue ("FLT_AMOUNT"));
     receive ("LFO_RATE", otherValue ("LFO_RATE"));
     runPendingMessages();
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name + " *");
@@ -747,7 +747,7 @@ TEST_F (UpdateClosures, EditMarkIsAddedOncePerRunOfEdits)
     // The next run, once the bar has raised the flag again, marks the plain entry name once more.
     pm.markEdits = 1;
     receive ("LFO_SLOPE", otherValue ("LFO_SLOPE"));
-    setPlain ("LFO_PHASE", (float) otherValue ("LFO_PHASE"));
+    setPlainAsHost ("LFO_PHASE", (float) otherValue ("LFO_PHASE"));
     runPendingMessages();
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name + " *");
 }
@@ -776,9 +776,9 @@ protected:
     /** Queues one of each kind: flashes, knob, list, switch, pad handle and tab titles. */
     void queueOneOfEach()
     {
-        setPlain ("FLT_CUTOFF", 1000.0f);
-        setPlain ("MOD1_SRC", 3.0f);
-        setPlain ("EG2_DECAY", 900.0f);
+        setPlainAsHost ("FLT_CUTOFF", 1000.0f);
+        setPlainAsHost ("MOD1_SRC", 3.0f);
+        setPlainAsHost ("EG2_DECAY", 900.0f);
         ASSERT_TRUE (synth.sendParameter ("LFO_SYNC", 1 - (int) plainValue ("LFO_SYNC")));
         ASSERT_TRUE (synth.sendParameter ("MOD2_DEST", 5));
         ASSERT_TRUE (synth.waitUntilDelivered());
@@ -814,9 +814,9 @@ TEST_F (UpdateClosureLifetime, QueuedClosuresUpdateANewEditorOpenedBeforeTheyRun
     dropEditor();
 
     // Changed while no editor is open: nothing is queued for these, and the new editor starts here.
-    setPlain ("FLT_CUTOFF", 10.0f);
-    setPlain ("MOD1_SRC", 7.0f);
-    setPlain ("EG2_DECAY", 10.0f);
+    setPlainAsHost ("FLT_CUTOFF", 10.0f);
+    setPlainAsHost ("MOD1_SRC", 7.0f);
+    setPlainAsHost ("EG2_DECAY", 10.0f);
 
     editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
     ASSERT_EQ (processor->midiProcessor->editor, editor.get());
@@ -980,8 +980,8 @@ TEST_F (UpdateClosuresConcurrent, EditorsOpenAndCloseWhileChangesArrive)
     runPendingMessages();
 
     // Changes made while an editor was not yet on screen are not followed; the next ones are.
-    setPlain ("FLT_CUTOFF", 321.0f);
-    setPlain ("FLT_RESONANCE", 123.0f);
+    setPlainAsHost ("FLT_CUTOFF", 321.0f);
+    setPlainAsHost ("FLT_RESONANCE", 123.0f);
     runPendingMessages();
     EXPECT_EQ (editor->vcfPanel.sliders[0].getValue(), 321.0);
     EXPECT_EQ (editor->vcfPanel.sliders[1].getValue(), 123.0);
@@ -1021,7 +1021,7 @@ TEST_F (UpdateClosuresConcurrent, WindowsShowAndHideWhileChangesArrive)
     runPendingMessages();
 
     ASSERT_TRUE (editor->presetPanel.isShowing());
-    setPlain ("FLT_CUTOFF", 321.0f);
+    setPlainAsHost ("FLT_CUTOFF", 321.0f);
     runPendingMessages();
     EXPECT_EQ (editor->vcfPanel.sliders[0].getValue(), 321.0);
 }

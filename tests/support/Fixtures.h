@@ -109,10 +109,45 @@ private:
 };
 
 //==============================================================================
-/** A processor as the plug-in runs it, with virtual ports installed and the synthesizer emulator at
-    their far end. No port is open until a test opens one.
+/** Virtual ports installed with the synthesizer emulator at their far end, a place for a
+    processor, and the ways a test reads and sets its parameters.
 */
-class ProcessorFixture : public ::testing::Test
+class LinkedProcessorTest : public ::testing::Test
+{
+protected:
+    /** The parameter of an ID; the test fails at once when there is none. */
+    juce::RangedAudioParameter& parameter (const juce::String& paramId)
+    {
+        auto* found = processor->apvts.getParameter (paramId);
+
+        if (found == nullptr)
+            throw std::runtime_error ("no parameter " + paramId.toStdString());
+
+        return *found;
+    }
+
+    float plainValue (const juce::String& paramId)
+    {
+        auto& p = parameter (paramId);
+        return p.convertFrom0to1 (p.getValue());
+    }
+
+    /** Changes a parameter the way host automation does. */
+    void setPlainAsHost (const juce::String& paramId, float plain)
+    {
+        auto& p = parameter (paramId);
+        p.setValueNotifyingHost (p.convertTo0to1 (plain));
+    }
+
+    ScopedVirtualPorts ports;
+    SynthEmulator synth { ports.get() };
+    std::unique_ptr<MyPluginAudioProcessor> processor;
+};
+
+/** A processor as the plug-in runs it, with the emulator on the virtual ports. No port is open
+    until a test opens one.
+*/
+class ProcessorFixture : public LinkedProcessorTest
 {
 protected:
     void SetUp() override
@@ -130,31 +165,4 @@ protected:
     TMidiProcessor& link()      { return *processor->midiProcessor; }
     void openOutput()           { link().openMidiOutput (synth.getOutputIndex()); }
     void openInput()            { link().openMidiInput (synth.getInputIndex()); }
-
-    /** The parameter of an ID; the test fails at once when there is none. */
-    juce::RangedAudioParameter& parameter (const juce::String& paramId)
-    {
-        auto* found = processor->apvts.getParameter (paramId);
-
-        if (found == nullptr)
-            throw std::runtime_error ("no parameter " + paramId.toStdString());
-
-        return *found;
-    }
-
-    float plainValue (const juce::String& paramId)
-    {
-        return parameter (paramId).convertFrom0to1 (parameter (paramId).getValue());
-    }
-
-    /** Changes a parameter the way host automation does. */
-    void setPlainAsHost (const juce::String& paramId, float plain)
-    {
-        auto& p = parameter (paramId);
-        p.setValueNotifyingHost (p.convertTo0to1 (plain));
-    }
-
-    ScopedVirtualPorts ports;
-    SynthEmulator synth { ports.get() };
-    std::unique_ptr<MyPluginAudioProcessor> processor;
 };
