@@ -123,16 +123,28 @@ void PresetManager::writeFactoryPreset (const juce::File& file)
 //==============================================================================
 juce::File PresetManager::getPresetFile (const juce::String& presetName)
 {
-    // Names come from outside (restored states, chosen files): none may reach a file beyond the folder.
-    if (presetName.isEmpty() || presetName.containsAnyOf ("/\\") || presetName.contains (".."))
+    // Names come from outside (restored states, chosen files, files that other programs put in the
+    // folder): the one thing refused is a name that would lead out of the folder.
+    if (presetName.isEmpty() || presetName.containsAnyOf ("/\\") || presetName == "." || presetName == "..")
         return {};
 
-    const auto file = defaultDirectory.getChildFile (presetName + "." + extension);
+    // Joined as text: getChildFile would take a leading "~" for the home folder.
+    const juce::File file (defaultDirectory.getFullPathName() + juce::File::getSeparatorString() + presetName + "." + extension);
 
     if (file.getParentDirectory() != defaultDirectory)
         return {};
 
     return file;
+}
+
+juce::String PresetManager::presetNameOf (const juce::File& file)
+{
+    const auto fileName = file.getFileName();
+    const auto suffix = "." + extension;
+    const auto hasSuffix = juce::File::areFileNamesCaseSensitive() ? fileName.endsWith (suffix)
+                                                                   : fileName.endsWithIgnoreCase (suffix);
+
+    return hasSuffix ? fileName.dropLastCharacters (suffix.length()) : fileName;
 }
 
 juce::StringArray PresetManager::getAllPresets() const
@@ -142,7 +154,13 @@ juce::StringArray PresetManager::getAllPresets() const
     std::vector<std::pair<juce::int64, juce::String>> byTime;
 
     for (const auto& file : files)
-        byTime.emplace_back (file.getLastModificationTime().toMilliseconds(), file.getFileNameWithoutExtension());
+    {
+        // Only what loading and deleting reach again by the name shown.
+        const auto name = presetNameOf (file);
+
+        if (getPresetFile (name) == file)
+            byTime.emplace_back (file.getLastModificationTime().toMilliseconds(), name);
+    }
 
     std::stable_sort (byTime.begin(), byTime.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -154,17 +172,17 @@ juce::StringArray PresetManager::getAllPresets() const
     return names;
 }
 
-void PresetManager::loadPreset (const juce::String& presetName)
+bool PresetManager::loadPreset (const juce::String& presetName)
 {
     const auto file = getPresetFile (presetName);
 
     if (! file.existsAsFile())
-        return;
+        return false;
 
     const auto xml = parseXmlFile (file);
 
     if (xml == nullptr)
-        return;
+        return false;
 
     auto preset = juce::ValueTree::fromXml (*xml);
 
@@ -205,43 +223,53 @@ void PresetManager::loadPreset (const juce::String& presetName)
     }
 
     setCurrentPreset (presetName);
+    return true;
 }
 
-void PresetManager::savePreset (const juce::String& presetName)
+bool PresetManager::savePreset (const juce::String& presetName)
 {
     const auto file = getPresetFile (presetName);
 
     if (file == juce::File())
-        return;
+        return false;
 
+    juce::String previousName;
     std::unique_ptr<juce::XmlElement> xml;
     {
         const juce::ScopedLock sl (processor->stateLock);
+        previousName = currentPreset.toString();
         currentPreset = presetName;
         xml = valueTreeState.copyState().createXml();
     }
 
-    if (xml != nullptr)
-        xml->writeTo (file);
+    if (xml != nullptr && xml->writeTo (file))
+        return true;
+
+    // Nothing was saved: the sound is still the preset it was.
+    setCurrentPreset (previousName);
+    return false;
 }
 
-void PresetManager::deletePreset (const juce::String& presetName)
+bool PresetManager::deletePreset (const juce::String& presetName)
 {
     const auto file = getPresetFile (presetName);
 
-    if (file.existsAsFile() && file.deleteFile())
-        setCurrentPreset ({});
+    if (! file.existsAsFile() || ! file.deleteFile())
+        return false;
+
+    setCurrentPreset ({});
+    return true;
 }
 
-void PresetManager::importPreset (const juce::String& presetName, const juce::File& source)
+bool PresetManager::importPreset (const juce::String& presetName, const juce::File& source)
 {
     const auto file = getPresetFile (presetName);
 
     if (file == juce::File())
-        return;
+        return false;
 
-    if (const auto xml = parseXmlFile (source))
-        xml->writeTo (file);
+    const auto xml = parseXmlFile (source);
+    return xml != nullptr && xml->writeTo (file);
 }
 
 juce::String PresetManager::getCurrentPreset() const

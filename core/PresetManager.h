@@ -16,16 +16,22 @@ public:
     /** Names of the preset files, oldest modification first. */
     juce::StringArray getAllPresets() const;
 
-    void loadPreset (const juce::String& presetName);
-    void savePreset (const juce::String& presetName);
-    void deletePreset (const juce::String& presetName);
-    void importPreset (const juce::String& presetName, const juce::File& source);
+    /** Each one tells whether it did what it was asked: a preset loaded, a file written or deleted. */
+    bool loadPreset (const juce::String& presetName);
+    bool savePreset (const juce::String& presetName);
+    bool deletePreset (const juce::String& presetName);
+    bool importPreset (const juce::String& presetName, const juce::File& source);
 
     /** The current preset's name, as the state holds it. */
     juce::String getCurrentPreset() const;
 
     /** The file that holds a preset; an invalid file for a name that is empty or would leave the folder. */
     static juce::File getPresetFile (const juce::String& presetName);
+
+    /** The name of the preset a file stands for: its name less a trailing ".preset" only, so that
+        "Bass.v2.preset" is "Bass.v2" and "Bass.v2" stays "Bass.v2".
+    */
+    static juce::String presetNameOf (const juce::File& file);
 
     //==============================================================================
     /** Runs inside the state's replacement, on the replacing thread. */

@@ -40,15 +40,10 @@ PresetPanel::PresetPanel (PresetManager& presetManagerToUse)
     presetBox.setTextWhenNothingSelected ("No Preset Selected");
     presetBox.setWantsKeyboardFocus (false);
     presetBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    presetBox.addItemList (presetManager.getAllPresets(), 1);
 
-    // A name marked before this bar was opened matches no entry: it is shown as free text.
-    const auto& name = presetManager.currentPresetName;
-
-    if (name.isNotEmpty() && name != entryText (presetManager.currentPresetIndex))
-        presetBox.setText (name, juce::sendNotificationAsync);
-    else
-        presetBox.setSelectedId (presetManager.currentPresetIndex + 1, juce::dontSendNotification);
+    // Opening the bar loads nothing: it shows the sound in effect, which a restored state may have set.
+    refill();
+    showCurrentPreset();
 
     addAndMakeVisible (presetBox);
     presetBox.addListener (this);
@@ -117,41 +112,28 @@ void PresetPanel::resized()
 //==============================================================================
 void PresetPanel::loadPresetList()
 {
-    presetBox.clear (juce::dontSendNotification);
+    refill();
 
-    const auto names = presetManager.getAllPresets();
-    presetBox.addItemList (names, 1);
-
-    // The newest preset is selected, and loaded once the notification arrives.
-    const auto n = names.size();
-    presetBox.setSelectedId (n, juce::sendNotificationAsync);
-    presetManager.currentPresetIndex = n - 1;
-    presetManager.currentPresetName = names[n - 1];
+    if (const auto n = presetBox.getNumItems(); n > 0)
+        selectEntry (n - 1, true);
+    else
+        show ({}, false);
 }
 
 void PresetPanel::comboBoxChanged (juce::ComboBox* box)
 {
-    const ScopedUnmarkedEdits unmarked (presetManager);
-
+    // Only the user's pick notifies (the bar itself selects silently): the picked entry loads by its name.
     if (box != &presetBox)
         return;
 
     const auto index = presetBox.getSelectedItemIndex();
 
-    if (index >= 0)
-    {
-        presetManager.currentPresetIndex = index;
-        presetManager.currentPresetName = entryText (index);
-    }
-
-    // An index outside a fresh listing gives the empty name, which loads nothing.
-    presetManager.loadPreset (presetManager.getAllPresets()[index]);
+    if (index >= 0 && loadEntry (index))
+        show (entryText (index), false);
 }
 
 void PresetPanel::buttonClicked (juce::Button* button)
 {
-    const ScopedUnmarkedEdits unmarked (presetManager);
-    const auto names = presetManager.getAllPresets();
     const auto pattern = "*." + PresetManager::extension;
 
     if (button == &saveButton)
@@ -161,25 +143,8 @@ void PresetPanel::buttonClicked (juce::Button* button)
                         [safe = safeThis] (const juce::File& chosen)
                         {
                             if (auto* panel = safe.getComponent())
-                            {
-                                // Saved into the preset folder, whichever folder was chosen; a cancel saves nothing.
-                                panel->presetManager.savePreset (chosen.getFileNameWithoutExtension());
-                                panel->loadPresetList();
-                            }
+                                panel->saveChosenFile (chosen);
                         });
-    }
-    else if (button == &previousButton)
-    {
-        stepBack (names);
-    }
-    else if (button == &nextButton)
-    {
-        stepForward (names);
-    }
-    else if (button == &deleteButton)
-    {
-        presetManager.deletePreset (presetManager.getCurrentPreset());
-        loadPresetList();
     }
     else if (button == &loadButton)
     {
@@ -188,18 +153,64 @@ void PresetPanel::buttonClicked (juce::Button* button)
                         [safe = safeThis] (const juce::File& chosen)
                         {
                             if (auto* panel = safe.getComponent())
-                            {
-                                panel->presetManager.importPreset (chosen.getFileNameWithoutExtension(), chosen);
-                                panel->loadPresetList();
-                            }
+                                panel->importChosenFile (chosen);
                         });
+    }
+    else
+    {
+        const ScopedUnmarkedEdits unmarked (presetManager);
+
+        if (button == &previousButton)
+            stepBack();
+        else if (button == &nextButton)
+            stepForward();
+        else if (button == &deleteButton)
+            deleteShownPreset();
     }
 }
 
-// While edits are marked, currentPresetName matches no entry: the first press reloads the current
-// preset rather than stepping away from it.
-void PresetPanel::stepBack (const juce::StringArray& names)
+void PresetPanel::saveChosenFile (const juce::File& chosen)
 {
+    if (chosen == juce::File())
+        return;
+
+    // Saved into the preset folder, whichever folder was chosen. The sound is that preset now:
+    // there is nothing to load.
+    const auto name = PresetManager::presetNameOf (chosen);
+
+    if (! presetManager.savePreset (name))
+        return;
+
+    refill();
+    show (name, false);
+}
+
+void PresetPanel::importChosenFile (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto name = PresetManager::presetNameOf (chosen);
+
+    if (! presetManager.importPreset (name, chosen))
+        return;
+
+    refill();
+
+    if (const auto index = indexOfEntry (name); index >= 0)
+        selectEntry (index, true);
+    else
+        showCurrentPreset();
+}
+
+// While edits are marked, currentPresetName matches no entry: the first press reloads the current
+// preset rather than stepping away from it. The arrows step through the entries the box shows, which
+// another program's save into the shared folder does not move.
+void PresetPanel::stepBack()
+{
+    if (presetBox.getNumItems() == 0)
+        return;
+
     auto c = presetManager.currentPresetIndex;
 
     if (c > 0)
@@ -212,34 +223,114 @@ void PresetPanel::stepBack (const juce::StringArray& names)
         c = 0;
     }
 
-    presetBox.setSelectedItemIndex (c, juce::sendNotification);
-    presetManager.currentPresetIndex = c;
-    presetBox.setText (names[c], juce::dontSendNotification);
-    presetManager.currentPresetName = names[c];
+    selectEntry (c, true);
 }
 
-void PresetPanel::stepForward (const juce::StringArray& names)
+void PresetPanel::stepForward()
 {
-    auto c = presetManager.currentPresetIndex;
-    const auto last = names.size() - 1;
+    const auto last = presetBox.getNumItems() - 1;
 
-    if (c < last)
+    if (last < 0)
+        return;
+
+    auto c = presetManager.currentPresetIndex;
+
+    if (c < 0)
     {
-        if (names[c] == presetManager.currentPresetName)
+        // The sound in effect has no entry: the first one is the next.
+        selectEntry (0, true);
+    }
+    else if (c < last)
+    {
+        if (entryText (c) == presetManager.currentPresetName)
             ++c;
 
-        presetBox.setSelectedItemIndex (c, juce::sendNotification);
+        selectEntry (c, true);
     }
     else
     {
         // At the end the last entry is selected silently: marked edits stay.
-        c = last;
-        presetBox.setSelectedItemIndex (c, juce::dontSendNotification);
+        selectEntry (last, false);
     }
+}
 
-    presetManager.currentPresetIndex = c;
-    presetManager.currentPresetName = names[c];
-    presetBox.setText (names[c], juce::dontSendNotification);
+void PresetPanel::deleteShownPreset()
+{
+    if (shownPreset.isEmpty())
+        return;
+
+    if (presetManager.deletePreset (shownPreset))
+    {
+        loadPresetList();
+    }
+    else
+    {
+        // Gone already, perhaps deleted by another program: nothing else changes.
+        refill();
+        showCurrentPreset();
+    }
+}
+
+//==============================================================================
+void PresetPanel::refill()
+{
+    presetBox.clear (juce::dontSendNotification);
+    presetBox.addItemList (presetManager.getAllPresets(), 1);
+}
+
+void PresetPanel::showCurrentPreset()
+{
+    const auto current = presetManager.getCurrentPreset();
+    show (current, current.isNotEmpty() && presetManager.currentPresetName == current + " *");
+}
+
+void PresetPanel::show (const juce::String& name, bool marked)
+{
+    shownPreset = name;
+    presetManager.currentPresetIndex = indexOfEntry (name);
+    presetManager.currentPresetName = marked ? name + " *" : name;
+
+    // Shown without the mark, the name is marked again by the next edit.
+    if (! marked)
+        presetManager.markEdits = 1;
+
+    // A marked name, or one without an entry, shows as free text with nothing selected.
+    if (! marked && presetManager.currentPresetIndex >= 0)
+        presetBox.setSelectedItemIndex (presetManager.currentPresetIndex, juce::dontSendNotification);
+    else
+        presetBox.setText (presetManager.currentPresetName, juce::dontSendNotification);
+}
+
+bool PresetPanel::loadEntry (int index)
+{
+    const ScopedUnmarkedEdits unmarked (presetManager);
+
+    if (presetManager.loadPreset (entryText (index)))
+        return true;
+
+    // The file has gone or holds no preset: the box goes back to the sound in effect, and the list
+    // to what the folder holds now.
+    refill();
+    showCurrentPreset();
+    return false;
+}
+
+void PresetPanel::selectEntry (int index, bool loadIfNotSelected)
+{
+    if (loadIfNotSelected && presetBox.getSelectedItemIndex() != index && ! loadEntry (index))
+        return;
+
+    show (entryText (index), false);
+}
+
+int PresetPanel::indexOfEntry (const juce::String& name) const
+{
+    if (name.isNotEmpty())
+        for (int i = 0; i < presetBox.getNumItems(); ++i)
+            if (entryText (i) == name)
+                return i;
+
+    return -1;
 }
 
 void PresetPanel::changeCurrentPresetName()
@@ -250,14 +341,9 @@ void PresetPanel::changeCurrentPresetName()
 
     juce::MessageManager::callAsync ([safe = safeThis]
     {
-        if (auto* panel = safe.getComponent())
-        {
-            auto& pm = panel->presetManager;
-            pm.currentPresetName = panel->entryText (pm.currentPresetIndex) + " *";
-
-            // The marked name matches no entry, so it shows as free text with nothing selected.
-            panel->presetBox.setText (pm.currentPresetName, juce::dontSendNotification);
-        }
+        // With no preset shown there is no name to mark.
+        if (auto* panel = safe.getComponent(); panel != nullptr && panel->shownPreset.isNotEmpty())
+            panel->show (panel->shownPreset, true);
     });
 }
 

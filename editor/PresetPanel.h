@@ -24,7 +24,7 @@ public:
     //==============================================================================
     void configureButton (juce::Button& button, const juce::String& buttonName);
 
-    /** Refills the box from the preset folder and selects (and so loads) the newest preset. */
+    /** Refills the box from the preset folder, then selects and loads the newest preset. */
     void loadPresetList();
 
     /** Marks the current preset as edited. Any thread: it only clears the edit flag atomically
@@ -44,6 +44,12 @@ public:
 
     /** Receives the file chosen in a dialog; an empty file when it was cancelled. */
     using FileDialogResult = std::function<void (const juce::File&)>;
+
+    /** What the save and the load dialog do with the chosen file: a cancel (an empty file) and a
+        failed save or import change nothing at all.
+    */
+    void saveChosenFile (const juce::File& chosen);
+    void importChosenFile (const juce::File& chosen);
 
     /** Opens a dialog in place of the platform's file chooser when set (tests answer it directly). */
     std::function<void (const FileDialog&, FileDialogResult)> showFileDialog;
@@ -70,9 +76,20 @@ public:
 
 private:
     void openFileDialog (const FileDialog& dialog, FileDialogResult onResult);
-    void stepBack (const juce::StringArray& names);
-    void stepForward (const juce::StringArray& names);
+    void stepBack();
+    void stepForward();
+    void deleteShownPreset();
+
+    void refill();
+    void showCurrentPreset();
+    void show (const juce::String& name, bool marked);
+    bool loadEntry (int index);
+    void selectEntry (int index, bool loadIfNotSelected);
+    int indexOfEntry (const juce::String& name) const;
     juce::String entryText (int index) const;
+
+    // The preset whose name the box shows, without the edit mark; empty when it shows none.
+    juce::String shownPreset;
 
     // Made on the message thread, so that other threads only ever copy it.
     juce::Component::SafePointer<PresetPanel> safeThis;

@@ -123,9 +123,10 @@ protected:
         return values;
     }
 
+    // Joined as text: getChildFile would take a leading "~" for the home folder.
     juce::File presetFile (const juce::String& name) const
     {
-        return folder.getChildFile (name + ".preset");
+        return juce::File (folder.getFullPathName() + "/" + name + ".preset");
     }
 
     void writePreset (const juce::String& name, const juce::String& content)
@@ -514,7 +515,7 @@ TEST_F (PresetFiles, NamesThatLeaveTheFolderTouchNothing)
     const juce::String names[] =
     {
         "../Outside/Outside", "../Sibling", "../../Sibling", "..", "sub/Inner", "sub\\Inner", "./Inside", "Inside/",
-        absolute, "/tmp/zorv-preset-test", "~", "~/x", "~root", "Inside/../Inside", "..Inside", "Inside..",
+        absolute, "/tmp/zorv-preset-test", "~/x", "Inside/../Inside", ".", "../",
     };
 
     for (const auto& name : names)
@@ -535,6 +536,85 @@ TEST_F (PresetFiles, NamesThatLeaveTheFolderTouchNothing)
         EXPECT_EQ (presets().getCurrentPreset(), "Current");
         EXPECT_FALSE (juce::File ("/tmp/zorv-preset-test.preset").exists());
     }
+}
+
+TEST_F (PresetFiles, ListedPresetsWithDotsOrATildeCouldNotBeUsed)
+{
+    start();
+    const auto home = juce::File (std::getenv ("HOME"));
+
+    // Names that stay inside the folder, however they look.
+    const juce::String names[] = { "My..Pad", "~x", "~", "~root", "..Inside", "Inside..", "Bass.v2", "...", ".hidden", "a b" };
+    float cutoff = 10.0f;
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        writePreset (name, presetText ({ { "FLT_CUTOFF", cutoff } }));
+        ASSERT_TRUE (presets().getAllPresets().contains (name));
+
+        EXPECT_TRUE (presets().loadPreset (name));
+        EXPECT_EQ (plainValue ("FLT_CUTOFF"), cutoff);
+        EXPECT_EQ (presets().getCurrentPreset(), name);
+
+        // Saved and imported under the same name, the file in the folder is the one written.
+        setPlainValue ("FLT_CUTOFF", cutoff + 1.0f);
+        EXPECT_TRUE (presets().savePreset (name));
+        EXPECT_EQ (parsePreset (name)->getChildByAttribute ("id", "FLT_CUTOFF")->getDoubleAttribute ("value"), cutoff + 1.0f);
+
+        const auto source = outside.getChildFile ("source.xml");
+        ASSERT_TRUE (source.replaceWithText (presetText ({ { "FLT_CUTOFF", cutoff + 2.0f } })));
+        const auto before = snapshotOf (home);
+        EXPECT_TRUE (presets().importPreset (name, source));
+        EXPECT_EQ (snapshotOf (home).size(), before.size()) << "the import wrote a file elsewhere";
+
+        EXPECT_TRUE (presets().deletePreset (name));
+        EXPECT_FALSE (presetFile (name).exists());
+        EXPECT_FALSE (presets().getAllPresets().contains (name));
+        cutoff += 10.0f;
+    }
+
+    // A backslash would be a separator on another platform: such a file is not listed, as it cannot be used.
+    ASSERT_TRUE (folder.getChildFile ("Back\\slash.preset").replaceWithText (presetText ({})));
+    EXPECT_FALSE (presets().getAllPresets().contains ("Back\\slash"));
+}
+
+TEST_F (PresetFiles, PresetNameOfAFileDropsOnlyATrailingExtension)
+{
+    const struct
+    {
+        const char* fileName;
+        const char* presetName;
+    } cases[] = {
+        { "Bass.preset", "Bass" }, { "Bass.v2", "Bass.v2" }, { "Bass.v2.preset", "Bass.v2" }, { "song.xml", "song.xml" },
+        { "My..Pad.preset", "My..Pad" }, { "Bass.preset.preset", "Bass.preset" }, { "Bass", "Bass" }, { "preset", "preset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        EXPECT_EQ (PresetManager::presetNameOf (outside.getChildFile (c.fileName)), c.presetName);
+    }
+}
+
+TEST_F (PresetFiles, AFailedSaveKeepsTheNameOfTheSoundInEffect)
+{
+    start();
+    presets().loadPreset ("DefaultPreset");
+
+    // A plain file where the folder was: nothing can be written there, not even by an administrator.
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    EXPECT_FALSE (presets().savePreset ("Lead"));
+    EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+    EXPECT_EQ (processor->apvts.state.getProperty ("presetName").toString(), "DefaultPreset");
+
+    const auto source = outside.getChildFile ("source.xml");
+    ASSERT_TRUE (source.replaceWithText (presetText ({ { "FLT_CUTOFF", 3.0f } })));
+    EXPECT_FALSE (presets().importPreset ("Lead", source));
+    EXPECT_TRUE (folder.existsAsFile());
+    ASSERT_TRUE (folder.deleteFile());
 }
 
 TEST_F (PresetFiles, RestoredNameCannotDeleteOutsideTheFolder)

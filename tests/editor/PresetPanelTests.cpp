@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorFixture.h"
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
 #include "widgets/StyleSheet.h"
@@ -23,6 +24,12 @@ namespace
 
     const juce::String cutoffId ("FLT_CUTOFF");
     constexpr float factoryCutoff = 512.0f;
+
+    /** A preset's file, joined as text: getChildFile would take a leading "~" for the home folder. */
+    juce::File presetFileNamed (const juce::String& name)
+    {
+        return juce::File (PresetManager::defaultDirectory.getFullPathName() + "/" + name + "." + PresetManager::extension);
+    }
 
     /** The bar on a real preset folder in the test's home, starting as at a first start. */
     class PresetBar : public ::testing::Test
@@ -63,10 +70,7 @@ namespace
             return *panel;
         }
 
-        static juce::File presetFile (const juce::String& name)
-        {
-            return PresetManager::defaultDirectory.getChildFile (name + "." + PresetManager::extension);
-        }
+        static juce::File presetFile (const juce::String& name) { return presetFileNamed (name); }
 
         /** Gives a preset file a modification time this many minutes ago. */
         static void setAge (const juce::String& name, int minutes)
@@ -270,6 +274,7 @@ TEST_F (PresetBar, StepAfterAPickInTheBoxMovesOnInsteadOfReloading)
     writePreset ("A", 100.0f, 30);
     writePreset ("B", 200.0f, 20);
     writePreset ("C", 300.0f, 10);
+    presets().loadPreset ("DefaultPreset");
 
     openPanel();
     expectShown ("DefaultPreset", 1, 0, __LINE__);
@@ -317,14 +322,24 @@ TEST_F (PresetBar, SaveWritesIntoThePresetFolderWhicheverFolderWasChosen)
 
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("elsewhere");
     answerDialog (elsewhere.getChildFile ("Lead.preset"));
-    setCutoff (5.0f);
     runPendingMessages();
 
     EXPECT_TRUE (presetFile ("Lead").existsAsFile());
     EXPECT_FALSE (elsewhere.exists());
     EXPECT_EQ (panel->presetBox.getNumItems(), 2);
     expectShown ("Lead", 2, 1, __LINE__);
-    EXPECT_EQ (cutoff(), 300.0f) << "the newest preset was not loaded";
+    EXPECT_EQ (cutoff(), 300.0f);
+
+    // The sound is the saved preset already: an edit right after the save is kept, and marked.
+    setCutoff (5.0f);
+    markEdited();
+    runPendingMessages();
+    EXPECT_EQ (cutoff(), 5.0f);
+    EXPECT_EQ (panel->presetBox.getText(), "Lead *");
+
+    click (panel->previousButton);
+    expectShown ("Lead", 2, 1, __LINE__);
+    EXPECT_EQ (cutoff(), 300.0f) << "the first step did not reload the saved preset";
 
     // The new preset is an ordinary entry: stepping back leaves it.
     click (panel->previousButton);
@@ -332,7 +347,7 @@ TEST_F (PresetBar, SaveWritesIntoThePresetFolderWhicheverFolderWasChosen)
     EXPECT_EQ (cutoff(), factoryCutoff);
 }
 
-TEST_F (PresetBar, ACancelledDialogWritesNothingButRefillsTheList)
+TEST_F (PresetBar, ACancelledDialogWritesNothingAndLoadsNothing)
 {
     for (auto* which : { "save", "load" })
     {
@@ -346,7 +361,7 @@ TEST_F (PresetBar, ACancelledDialogWritesNothingButRefillsTheList)
 
         EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset"));
         expectShown ("DefaultPreset", 1, 0, __LINE__);
-        EXPECT_EQ (cutoff(), factoryCutoff) << "the newest preset was not loaded";
+        EXPECT_EQ (cutoff(), 77.0f) << "the cancel loaded a preset";
     }
 }
 
@@ -496,4 +511,552 @@ TEST_F (PresetBar, RendersItsIconsAndTheName)
     }
 
     panel.reset();
+}
+
+//==============================================================================
+namespace
+{
+    /** The bar inside the editor as a host or the standalone program opens it, on a real preset
+        folder, clicked through the editor's window. Its dialogs are answered through the bar's seam,
+        as the platform's dialog answers: with the chosen file, or an empty one on cancel.
+    */
+    class PresetBarInEditor : public EditorTesting::EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (folder.getFullPathName().endsWith ("ZORV Control"));
+            folder.deleteRecursively();
+            outside.deleteRecursively();
+            ASSERT_TRUE (outside.createDirectory());
+        }
+
+        void TearDown() override
+        {
+            EditorFixture::TearDown();
+            other.reset();
+            folder.deleteRecursively();
+            outside.deleteRecursively();
+        }
+
+        /** Starts the processor on a folder of presets: name, cutoff and age in minutes, each file
+            holding only its cutoff, as another program may have written it.
+        */
+        void startWith (std::initializer_list<std::tuple<const char*, float, int>> presetsToWrite)
+        {
+            ASSERT_TRUE (folder.createDirectory());
+
+            for (const auto& [name, cutoffValue, minutesAgo] : presetsToWrite)
+                writeFile (name, cutoffValue, minutesAgo);
+
+            processor = std::make_unique<MyPluginAudioProcessor>();
+        }
+
+        static void writeFile (const juce::String& name, float cutoffValue, int minutesAgo)
+        {
+            juce::XmlElement root ("Parameters");
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", cutoffId);
+            child->setAttribute ("value", cutoffValue);
+            ASSERT_TRUE (root.writeTo (presetFileOf (name)));
+            ASSERT_TRUE (presetFileOf (name).setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (minutesAgo)));
+        }
+
+        static juce::File presetFileOf (const juce::String& name) { return presetFileNamed (name); }
+
+        PresetPanel& openBar (bool standalone = false)
+        {
+            openEditor (standalone);
+            showOnDesktop();
+            bar().showFileDialog = [this] (const PresetPanel::FileDialog&, PresetPanel::FileDialogResult result)
+            {
+                pendingAnswer = std::move (result);
+            };
+            return bar();
+        }
+
+        PresetPanel& bar() { return editor->presetPanel; }
+
+        void click (juce::Button& button)
+        {
+            mouse->click (button);
+            EditorTesting::runPendingMessages();
+        }
+
+        /** The file the platform's dialog hands back; an empty one is a cancel. */
+        void answer (const juce::File& chosen)
+        {
+            ASSERT_TRUE (pendingAnswer != nullptr) << "no dialog was opened";
+            auto result = std::move (pendingAnswer);
+            pendingAnswer = nullptr;
+            result (chosen);
+            EditorTesting::runPendingMessages();
+        }
+
+        /** What the box's pop-up menu does with the user's choice: selects it and notifies later. */
+        void pick (const juce::String& entry)
+        {
+            const auto index = entries().indexOf (entry);
+            ASSERT_GE (index, 0) << entry;
+            bar().presetBox.setSelectedItemIndex (index);
+            EditorTesting::runPendingMessages();
+        }
+
+        /** An edit as the host makes it; the link marks the name while the bar shows. */
+        void edit (const juce::String& paramId, float plain)
+        {
+            setPlainAsHost (paramId, plain);
+            EditorTesting::runPendingMessages();
+        }
+
+        float cutoff() { return plainValue (cutoffId); }
+
+        std::map<juce::String, float> allValues()
+        {
+            std::map<juce::String, float> values;
+
+            for (const auto& row : Controllers)
+                values[row.paramId] = plainValue (row.paramId);
+
+            return values;
+        }
+
+        /** Every preset file with its content. */
+        static std::map<juce::String, juce::String> files()
+        {
+            std::map<juce::String, juce::String> contents;
+
+            for (const auto& file : PresetManager::defaultDirectory.findChildFiles (juce::File::findFiles, false))
+                contents[file.getFileName()] = file.loadFileAsString();
+
+            return contents;
+        }
+
+        juce::StringArray entries()
+        {
+            juce::StringArray texts;
+
+            for (int i = 0; i < bar().presetBox.getNumItems(); ++i)
+                texts.add (bar().presetBox.getItemText (i));
+
+            return texts;
+        }
+
+        /** The box's text and which entry (by name; empty for none) is selected. */
+        void expectBox (const juce::String& text, const juce::String& selected, int line)
+        {
+            SCOPED_TRACE ("expected at line " + std::to_string (line));
+            EXPECT_EQ (bar().presetBox.getText(), text);
+            const auto index = bar().presetBox.getSelectedItemIndex();
+            EXPECT_EQ (index >= 0 ? bar().presetBox.getItemText (index) : juce::String(), selected);
+            EXPECT_EQ (presets().currentPresetName, text);
+        }
+
+        PresetManager& presets() { return *processor->presetManager; }
+
+        /** The processor's state as a host stores it, with the preset name it holds. */
+        juce::MemoryBlock storedState (const juce::String& presetName)
+        {
+            juce::MemoryBlock chunk;
+            processor->getStateInformation (chunk);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            xml->setAttribute (PresetManager::presetNameProperty, presetName);
+            chunk.reset();
+            juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+            return chunk;
+        }
+
+        void restore (const juce::MemoryBlock& chunk)
+        {
+            processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+
+        const juce::File folder = PresetManager::defaultDirectory;
+        const juce::File outside = PresetManager::defaultDirectory.getSiblingFile ("Elsewhere");
+        std::unique_ptr<MyPluginAudioProcessor> other;
+        PresetPanel::FileDialogResult pendingAnswer;
+    };
+} // namespace
+
+TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
+{
+    // DefaultPreset is never the oldest file here, so the first entry is another preset.
+    const struct
+    {
+        const char* what;
+        bool standalone;
+        std::function<void()> beforeOpening;
+        const char* shown;
+        const char* selected;
+    } cases[] = {
+        { "edits made while no editor was open", false, [this] { setPlainAsHost (cutoffId, 77.0f); },
+          "DefaultPreset", "DefaultPreset" },
+        { "a host state of another preset restored into a fresh processor", false, [this]
+          {
+              presets().loadPreset ("Lead");
+              setPlainAsHost (cutoffId, 77.0f);
+              setPlainAsHost ("FLT_RESONANCE", 11.0f);
+              const auto chunk = storedState ("Lead");
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              ASSERT_EQ (cutoff(), factoryCutoff);
+              restore (chunk);
+          },
+          "Lead", "Lead" },
+        { "the standalone program's last state, restored at start", true, [this]
+          {
+              presets().loadPreset ("Old");
+              setPlainAsHost ("LFO_RATE", 3.0f);
+              const auto chunk = storedState ("Old");
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+          },
+          "Old", "Old" },
+        { "the last state after DefaultPreset was saved over", true, [this]
+          {
+              setPlainAsHost (cutoffId, 600.0f);
+              presets().savePreset ("DefaultPreset");
+              setPlainAsHost (cutoffId, 77.0f);
+              const auto chunk = storedState ("DefaultPreset");
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+          },
+          "DefaultPreset", "DefaultPreset" },
+        { "a restored name that no file has", false, [this] { restore (storedState ("Gone")); }, "Gone", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startWith ({ { "Old", 5.0f, 100 }, { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 30 } });
+        c.beforeOpening();
+
+        const auto values = allValues();
+        const auto folderBefore = files();
+
+        openBar (c.standalone);
+        EditorTesting::runPendingMessages();
+
+        EXPECT_EQ (allValues(), values);
+        EXPECT_EQ (files(), folderBefore);
+        EXPECT_EQ (entries(), presets().getAllPresets());
+        EXPECT_NE (entries()[0], "DefaultPreset");
+        expectBox (c.shown, c.selected, __LINE__);
+        EXPECT_EQ (presets().markEdits.load(), 1);
+
+        closeEditor();
+        processor.reset();
+        MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
+        folder.deleteRecursively();
+    }
+}
+
+TEST_F (PresetBarInEditor, DeleteRemovedAPresetTheBoxDidNotShow)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 30 }, { "Pad", 200.0f, 20 } });
+    presets().loadPreset ("Lead");
+    const auto chunk = storedState ("Lead");
+
+    // The host restores its project, then the user opens the editor: the box shows Lead, Delete removes it.
+    processor = std::make_unique<MyPluginAudioProcessor>();
+    restore (chunk);
+    openBar();
+    expectBox ("Lead", "Lead", __LINE__);
+
+    click (bar().deleteButton);
+    EXPECT_FALSE (presetFileOf ("Lead").exists());
+    EXPECT_TRUE (presetFileOf ("DefaultPreset").existsAsFile());
+    EXPECT_TRUE (presetFileOf ("Pad").existsAsFile());
+
+    // A state restored while the box shows Pad: Delete removes the preset shown, not the restored one's.
+    expectBox ("Pad", "Pad", __LINE__);
+    restore (storedState ("DefaultPreset"));
+    click (bar().deleteButton);
+    EXPECT_FALSE (presetFileOf ("Pad").exists());
+    EXPECT_TRUE (presetFileOf ("DefaultPreset").existsAsFile());
+
+    // A box that shows no preset deletes nothing.
+    closeEditor();
+    restore (storedState (""));
+    openBar();
+    expectBox ("", "", __LINE__);
+    const auto values = allValues();
+    const auto folderBefore = files();
+
+    click (bar().deleteButton);
+    EXPECT_EQ (files(), folderBefore);
+    EXPECT_EQ (allValues(), values);
+    expectBox ("", "", __LINE__);
+}
+
+TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Newest", 900.0f, 10 } });
+    openBar();
+    edit (cutoffId, 77.0f);
+    expectBox ("DefaultPreset *", "", __LINE__);
+
+    const auto unreadable = outside.getChildFile ("Broken.preset");
+    ASSERT_TRUE (unreadable.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+
+    const struct
+    {
+        const char* what;
+        juce::Button& button;
+        juce::File chosen;
+    } cases[] = {
+        { "save cancelled",                bar().saveButton, {} },
+        { "load cancelled",                bar().loadButton, {} },
+        { "import of a file that is no XML", bar().loadButton, unreadable },
+        { "import of a file that has gone", bar().loadButton, outside.getChildFile ("Gone.preset") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto values = allValues();
+        const auto folderBefore = files();
+
+        click (c.button);
+        answer (c.chosen);
+
+        EXPECT_EQ (allValues(), values);
+        EXPECT_EQ (files(), folderBefore);
+        expectBox ("DefaultPreset *", "", __LINE__);
+    }
+
+    // A folder that cannot be written: a plain file stands in its place, which stops even an administrator.
+    const auto values = allValues();
+    const auto folderBefore = files();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    for (auto* button : { &bar().saveButton, &bar().loadButton })
+    {
+        SCOPED_TRACE (button->getName().toStdString());
+        click (*button);
+        answer (button == &bar().saveButton ? outside.getChildFile ("Lead.preset") : unreadable.getSiblingFile ("Fine.preset"));
+
+        EXPECT_EQ (allValues(), values);
+        expectBox ("DefaultPreset *", "", __LINE__);
+        EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+    }
+
+    ASSERT_TRUE (folder.deleteFile());
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& [name, content] : folderBefore)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText (content));
+
+    // The sound was kept: stepping back reloads the preset, as with any marked edit.
+    click (bar().previousButton);
+    EXPECT_EQ (cutoff(), factoryCutoff);
+    expectBox ("DefaultPreset", "DefaultPreset", __LINE__);
+}
+
+TEST_F (PresetBarInEditor, ANameWithADotOverwroteAnotherPreset)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Bass", 100.0f, 40 } });
+    const auto bassBefore = presetFileOf ("Bass").loadFileAsString();
+    openBar();
+
+    // Typed with or without the extension, in any folder: only a trailing ".preset" goes.
+    const struct
+    {
+        const char* typed;
+        const char* saved;
+        float cutoffValue;
+    } saves[] = {
+        { "Bass.v2",           "Bass.v2",     200.0f },
+        { "Bass.v3.preset",    "Bass.v3",     300.0f },
+        { "Bass.preset.bak",   "Bass.preset.bak", 400.0f },
+    };
+
+    for (const auto& s : saves)
+    {
+        SCOPED_TRACE (s.typed);
+        edit (cutoffId, s.cutoffValue);
+        click (bar().saveButton);
+        answer (outside.getChildFile (s.typed));
+
+        ASSERT_TRUE (presetFileOf (s.saved).existsAsFile());
+        EXPECT_TRUE (juce::parseXML (presetFileOf (s.saved))->getChildByAttribute ("id", cutoffId) != nullptr);
+        EXPECT_EQ (juce::parseXML (presetFileOf (s.saved))->getChildByAttribute ("id", cutoffId)->getDoubleAttribute ("value"), s.cutoffValue);
+        EXPECT_TRUE (entries().contains (s.saved));
+        expectBox (s.saved, s.saved, __LINE__);
+        EXPECT_EQ (cutoff(), s.cutoffValue);
+    }
+
+    EXPECT_EQ (presetFileOf ("Bass").loadFileAsString(), bassBefore);
+
+    // The same rule for an imported file.
+    const auto source = outside.getChildFile ("Bass.v9.preset");
+    ASSERT_TRUE (presetFileOf ("Bass").copyFileTo (source));
+    juce::XmlElement lead ("Parameters");
+    lead.createNewChildElement ("PARAM")->setAttribute ("id", cutoffId);
+    lead.getChildElement (0)->setAttribute ("value", 9.0);
+    ASSERT_TRUE (lead.writeTo (source));
+
+    click (bar().loadButton);
+    answer (source);
+    EXPECT_EQ (presetFileOf ("Bass").loadFileAsString(), bassBefore);
+    ASSERT_TRUE (presetFileOf ("Bass.v9").existsAsFile());
+    expectBox ("Bass.v9", "Bass.v9", __LINE__);
+    EXPECT_EQ (cutoff(), 9.0f);
+}
+
+TEST_F (PresetBarInEditor, ListedPresetsThatCouldNotBeUsed)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "My..Pad", 11.0f, 40 }, { "~x", 22.0f, 30 }, { "a.b", 33.0f, 20 } });
+    openBar();
+    EXPECT_EQ (entries(), juce::StringArray ("DefaultPreset", "My..Pad", "~x", "a.b"));
+
+    const std::pair<const char*, float> cases[] = { { "My..Pad", 11.0f }, { "~x", 22.0f }, { "a.b", 33.0f } };
+
+    for (const auto& [name, value] : cases)
+    {
+        SCOPED_TRACE (name);
+        pick (name);
+        EXPECT_EQ (cutoff(), value);
+        expectBox (name, name, __LINE__);
+
+        click (bar().deleteButton);
+        EXPECT_FALSE (presetFileOf (name).exists());
+        EXPECT_FALSE (entries().contains (name));
+    }
+
+    EXPECT_EQ (files().size(), 1u);
+}
+
+TEST_F (PresetBarInEditor, TheBoxAndTheSharedFolderDisagreed)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "A", 100.0f, 40 }, { "B", 200.0f, 30 }, { "C", 300.0f, 20 } });
+    presets().loadPreset ("DefaultPreset");
+    openBar();
+    ASSERT_EQ (entries(), juce::StringArray ("DefaultPreset", "A", "B", "C"));
+
+    // Another instance on the same folder saves A again (it moves to the end of a fresh listing) and a
+    // preset copied in keeps its old date (it moves in at the front).
+    other = std::make_unique<MyPluginAudioProcessor>();
+    other->presetManager->loadPreset ("A");
+    other->presetManager->savePreset ("A");
+    writeFile ("Ancient", 1.0f, 500);
+    ASSERT_EQ (other->presetManager->getAllPresets(), juce::StringArray ("Ancient", "DefaultPreset", "B", "C", "A"));
+
+    pick ("A");
+    EXPECT_EQ (cutoff(), 100.0f);
+    expectBox ("A", "A", __LINE__);
+
+    click (bar().nextButton);
+    EXPECT_EQ (cutoff(), 200.0f);
+    expectBox ("B", "B", __LINE__);
+
+    click (bar().previousButton);
+    EXPECT_EQ (cutoff(), 100.0f);
+    expectBox ("A", "A", __LINE__);
+
+    click (bar().deleteButton);
+    EXPECT_FALSE (presetFileOf ("A").exists());
+    EXPECT_TRUE (presetFileOf ("B").existsAsFile());
+    EXPECT_TRUE (presetFileOf ("Ancient").existsAsFile());
+
+    // The refill lists the folder as it is now and loads its newest preset.
+    EXPECT_EQ (entries(), juce::StringArray ("Ancient", "DefaultPreset", "B", "C"));
+    expectBox ("C", "C", __LINE__);
+    EXPECT_EQ (cutoff(), 300.0f);
+
+    // A preset deleted elsewhere after this bar listed it: picking it, or stepping onto it, loads
+    // nothing and refills the list without it.
+    for (const auto& step : { std::function<void()> ([this] { pick ("B"); }),
+                              std::function<void()> ([this] { click (bar().previousButton); }) })
+    {
+        writeFile ("B", 200.0f, 30);
+        closeEditor();
+        openBar();
+        ASSERT_EQ (entries(), juce::StringArray ("Ancient", "DefaultPreset", "B", "C"));
+        ASSERT_TRUE (other->presetManager->deletePreset ("B"));
+        const auto values = allValues();
+
+        step();
+        EXPECT_EQ (allValues(), values);
+        EXPECT_EQ (entries(), juce::StringArray ("Ancient", "DefaultPreset", "C"));
+        expectBox ("C", "C", __LINE__);
+    }
+
+    // With marked edits the box goes back to the marked name.
+    writeFile ("B", 200.0f, 30);
+    closeEditor();
+    openBar();
+    ASSERT_TRUE (other->presetManager->deletePreset ("B"));
+    edit (cutoffId, 77.0f);
+    pick ("B");
+    EXPECT_EQ (cutoff(), 77.0f);
+    expectBox ("C *", "", __LINE__);
+}
+
+TEST_F (PresetBarInEditor, ASaveInOneInstanceThenAPickOrStepInTheOtherLoadsThePresetShown)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "A", 100.0f, 40 } });
+    presets().loadPreset ("DefaultPreset");
+    openBar();
+
+    // The other instance saves a new preset, and re-saves the oldest one with its own sound.
+    other = std::make_unique<MyPluginAudioProcessor>();
+    other->apvts.getParameter (cutoffId)->setValueNotifyingHost (other->apvts.getParameter (cutoffId)->convertTo0to1 (444.0f));
+    other->presetManager->savePreset ("New");
+    other->presetManager->savePreset ("DefaultPreset");
+
+    // This bar still lists what it listed; its entries load what they name.
+    click (bar().nextButton);
+    expectBox ("A", "A", __LINE__);
+    EXPECT_EQ (cutoff(), 100.0f);
+
+    pick ("DefaultPreset");
+    expectBox ("DefaultPreset", "DefaultPreset", __LINE__);
+    EXPECT_EQ (cutoff(), 444.0f) << "the file as the other instance saved it";
+}
+
+TEST_F (PresetBarInEditor, APresetThatFailedToLoadLeftAFalseName)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 } });
+    ASSERT_TRUE (presetFileOf ("Broken").replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+    ASSERT_TRUE (presetFileOf ("Broken").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10)));
+    presets().loadPreset ("Lead");
+    openBar();
+
+    const auto values = allValues();
+    pick ("Broken");
+    EXPECT_EQ (allValues(), values);
+    expectBox ("Lead", "Lead", __LINE__);
+
+    click (bar().nextButton);
+    EXPECT_EQ (allValues(), values);
+    expectBox ("Lead", "Lead", __LINE__);
+
+    // With marked edits the mark comes back too.
+    edit (cutoffId, 77.0f);
+    pick ("Broken");
+    EXPECT_EQ (cutoff(), 77.0f);
+    expectBox ("Lead *", "", __LINE__);
+}
+
+TEST_F (PresetBarInEditor, AnEditWithNoPresetLeftShowedABareMark)
+{
+    startWith ({});
+    openBar();
+    expectBox ("DefaultPreset", "DefaultPreset", __LINE__);
+
+    click (bar().deleteButton);
+    ASSERT_TRUE (files().empty());
+    expectBox ("", "", __LINE__);
+
+    edit (cutoffId, 77.0f);
+    expectBox ("", "", __LINE__);
+    EXPECT_EQ (bar().presetBox.getTextWhenNothingSelected(), "No Preset Selected");
+
+    // A free-text name is a name: it is marked.
+    closeEditor();
+    restore (storedState ("Gone"));
+    openBar();
+    edit (cutoffId, 78.0f);
+    expectBox ("Gone *", "", __LINE__);
 }
