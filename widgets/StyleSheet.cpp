@@ -42,6 +42,16 @@ namespace
     {
         return juce::Font (typeface).withHeight (height);
     }
+
+    /** The system's own text fields (the envelope value boxes) show only their text. JUCE's own
+        dialogs, its file chooser where the platform offers none and its alert windows, keep JUCE's
+        background and frame: without them their fields cannot be found.
+    */
+    bool isInJuceDialog (const juce::Component& component)
+    {
+        return component.findParentComponentOfClass<juce::FileChooserDialogBox>() != nullptr
+            || component.findParentComponentOfClass<juce::AlertWindow>() != nullptr;
+    }
 } // namespace
 
 //==============================================================================
@@ -129,8 +139,17 @@ void CustomLNF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
 }
 
 //==============================================================================
-void CustomLNF::fillTextEditorBackground (juce::Graphics&, int, int, juce::TextEditor&) {}
-void CustomLNF::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
+void CustomLNF::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (isInJuceDialog (editor))
+        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+}
+
+void CustomLNF::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (isInJuceDialog (editor))
+        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+}
 
 //==============================================================================
 void CustomLNF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,

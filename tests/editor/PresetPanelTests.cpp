@@ -4,6 +4,7 @@
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
 #include "widgets/StyleSheet.h"
+#include "widgets/WidgetTestHelpers.h"
 
 #include <thread>
 
@@ -24,6 +25,18 @@ namespace
 
     const juce::String cutoffId ("FLT_CUTOFF");
     constexpr float factoryCutoff = 512.0f;
+
+    /** Keeps a rendered image in the test's home folder, to be looked at. */
+    void keepImage (const juce::Image& image, const juce::String& name)
+    {
+        const auto out = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots").getChildFile (name + ".png");
+        out.getParentDirectory().createDirectory();
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+
+        if (stream.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
 
     /** A preset's file, joined as text: getChildFile would take a leading "~" for the home folder. */
     juce::File presetFileNamed (const juce::String& name)
@@ -485,14 +498,7 @@ TEST_F (PresetBar, RendersItsIconsAndTheName)
         panel->paintEntireComponent (g, true);
     }
 
-    const auto out = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots/PresetPanel.png");
-    out.getParentDirectory().createDirectory();
-    out.deleteFile();
-    {
-        juce::FileOutputStream stream (out);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
+    keepImage (image, "PresetPanel");
 
     // Each icon is drawn white on the dark ground.
     const auto hasWhite = [&image] (juce::Rectangle<int> area)
@@ -1059,4 +1065,149 @@ TEST_F (PresetBarInEditor, AnEditWithNoPresetLeftShowedABareMark)
     openBar();
     edit (cutoffId, 78.0f);
     expectBox ("Gone *", "", __LINE__);
+}
+
+//==============================================================================
+namespace
+{
+    template <typename Type>
+    Type* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child))
+                return found;
+
+            if (auto* found = findChild<Type> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** The "file:" field of a file dialog. */
+    juce::TextEditor* fileNameFieldOf (juce::Component& dialog)
+    {
+        auto* browser = findChild<juce::FileBrowserComponent> (dialog);
+        return browser != nullptr ? findChild<juce::TextEditor> (*browser) : nullptr;
+    }
+
+    /** The field shows JUCE's background inside and its outline on the edge, on the dialog's ground. */
+    void expectVisibleField (juce::Component& dialog, const juce::String& snapshotName)
+    {
+        auto* field = fileNameFieldOf (dialog);
+        ASSERT_NE (field, nullptr);
+        ASSERT_GT (field->getWidth(), 20);
+
+        const auto image = WidgetTest::paint (dialog);
+        keepImage (image, snapshotName);
+
+        const auto area = dialog.getLocalArea (field, field->getLocalBounds());
+        const auto middle = area.getCentreY();
+        const auto ground = image.getPixelAt (area.getX() - 2, area.getY() - 3);
+        const auto inside = image.getPixelAt (area.getRight() - 6, middle);
+        const auto edge = image.getPixelAt (area.getRight() - 1, middle);
+
+        EXPECT_TRUE (WidgetTest::isNear (inside, field->findColour (juce::TextEditor::backgroundColourId), 2))
+            << "inside " << WidgetTest::describe (inside);
+        EXPECT_FALSE (WidgetTest::isNear (inside, ground, 8)) << "the field's inside is the dialog's ground";
+        EXPECT_TRUE (WidgetTest::isNear (edge, field->findColour (juce::TextEditor::outlineColourId), 8))
+            << "edge " << WidgetTest::describe (edge);
+        EXPECT_FALSE (WidgetTest::isNear (edge, ground, 8)) << "the field has no frame";
+    }
+} // namespace
+
+TEST_F (PresetBarInEditor, TheDialogsFileNameFieldCouldNotBeSeen)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 } });
+    openBar();
+    ASSERT_NE (dynamic_cast<CustomLNF*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+
+    // JUCE's own dialog, built as juce::FileChooser builds it where the platform has none, in the
+    // look that the open editor makes the default.
+    for (const auto flags : { juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles })
+    {
+        SCOPED_TRACE (flags);
+        juce::WildcardFileFilter filter ("*.preset", {}, {});
+        juce::FileBrowserComponent browser (flags, folder, &filter, nullptr);
+        juce::FileChooserDialogBox dialog ("Please enter the name of the preset to save", {}, browser, false,
+                                           browser.findColour (juce::AlertWindow::backgroundColourId));
+        dialog.setSize (600, 500);
+        expectVisibleField (dialog, "FileDialog" + juce::String (flags));
+
+        // Its "New Folder" window, with the field JUCE's alert windows draw: a background over a line.
+        juce::AlertWindow newFolder ("New Folder", "Please enter the name for the folder", juce::MessageBoxIconType::NoIcon, &dialog);
+        newFolder.addTextEditor ("Folder Name", {}, {}, false);
+        auto* field = newFolder.getTextEditor ("Folder Name");
+        ASSERT_NE (field, nullptr);
+
+        const auto image = WidgetTest::paint (newFolder);
+        const auto area = newFolder.getLocalArea (field, field->getLocalBounds());
+        EXPECT_TRUE (WidgetTest::pixelIs (image, area.getX() + 4, area.getCentreY(), field->findColour (juce::TextEditor::backgroundColourId), 2));
+        EXPECT_TRUE (WidgetTest::pixelIs (image, area.getCentreX(), area.getBottom() - 1, field->findColour (juce::TextEditor::outlineColourId), 8));
+    }
+
+    // The envelope value boxes, in the same look, keep showing only their text (right-aligned):
+    // neither background nor frame.
+    auto& envelope = editor->egPanels[0];
+    keepImage (WidgetTest::paint (envelope), "EnvelopePanel");
+
+    for (auto& box : envelope.valueBoxes)
+    {
+        SCOPED_TRACE (box.getText().toStdString());
+        ASSERT_TRUE (box.getText().isNotEmpty());
+        const auto image = WidgetTest::paint (box);
+        const auto w = image.getWidth(), h = image.getHeight();
+
+        for (const auto& p : { juce::Point<int> (0, 0), { w - 1, h - 1 }, { 0, h / 2 }, { w / 2, 0 }, { 2, h / 2 }, { w / 2, h - 1 } })
+            EXPECT_TRUE (WidgetTest::pixelIsClear (image, p.x, p.y));
+
+        EXPECT_GT (WidgetTest::boundsOfColour (image, juce::Colours::white, image.getBounds()).getWidth(), 0) << "no text";
+    }
+}
+
+TEST_F (PresetBarInEditor, TheSaveAndLoadButtonsOpenJucesDialogWithAVisibleFieldAndItsCancelChangesNothing)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the platform's own dialog would open";
+
+    // A display of the test run's own: without DISPLAY, JUCE would try the first one of the machine.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "JUCE's dialog needs a display";
+
+    startWith ({ { "DefaultPreset", 512.0f, 50 } });
+    openBar();
+    bar().showFileDialog = nullptr;
+    edit (cutoffId, 77.0f);
+
+    const auto values = allValues();
+    const auto folderBefore = files();
+
+    for (auto* button : { &bar().saveButton, &bar().loadButton })
+    {
+        SCOPED_TRACE (button->getName().toStdString());
+        click (*button);
+
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr) << "no dialog of JUCE's own opened";
+        expectVisibleField (*dialog, "Opened" + button->getName());
+
+        // The dialog's own Cancel button.
+        juce::Button* cancel = nullptr;
+
+        for (auto* child : dialog->getContentComponent()->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == TRANS ("Cancel"))
+                cancel = b;
+
+        ASSERT_NE (cancel, nullptr);
+        cancel->triggerClick();
+        EditorTesting::runPendingMessages();
+
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_EQ (allValues(), values);
+        EXPECT_EQ (files(), folderBefore);
+        expectBox ("DefaultPreset *", "", __LINE__);
+    }
 }
