@@ -2,16 +2,8 @@
 
 #include "editor/PluginEditor.h"
 #include "support/Fixtures.h"
-
-#if JUCE_LINUX
- #include <dlfcn.h>
-#endif
-
-namespace juce
-{
-    // JUCE's own step of its message loop: runs one pending message, false when there is none.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "support/IgnoreXErrors.h"
+#include "widgets/WidgetTestHelpers.h"    // JUCE's step of its message loop, and the painting helpers
 
 namespace EditorTesting
 {
@@ -22,27 +14,7 @@ namespace EditorTesting
         }
     }
 
-    /** The off-screen peer below has no X window, so the cursor changes that JUCE makes on it fail
-        on a display. Outside a standalone application JUCE installs no X error handler, and Xlib's
-        default one ends the process: errors are ignored instead, for the test run only.
-    */
-    inline void ignoreXErrorsOnAnyDisplay()
-    {
-       #if JUCE_LINUX
-        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays());    // connects to the display, if there is one
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-
-            if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler ([] (void*, void*) { return 0; });
-
-            dlclose (x11);
-        }
-       #endif
-    }
+    using TestDisplay::ignoreXErrorsOnAnyDisplay;
 
     //==============================================================================
     /** A window peer that shows nothing: the platform's part of a desktop window, so that mouse

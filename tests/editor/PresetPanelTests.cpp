@@ -4,24 +4,12 @@
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/WidgetTestHelpers.h"
 
 #include <thread>
 
-namespace juce
-{
-    // JUCE's own step of its message loop: runs one pending message, false when there is none.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void runPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    using EditorTesting::runPendingMessages;
 
     const juce::String cutoffId ("FLT_CUTOFF");
     constexpr float factoryCutoff = 512.0f;
@@ -586,7 +574,7 @@ namespace
         void click (juce::Button& button)
         {
             mouse->click (button);
-            EditorTesting::runPendingMessages();
+            runPendingMessages();
         }
 
         /** The file the platform's dialog hands back; an empty one is a cancel. */
@@ -596,7 +584,7 @@ namespace
             auto result = std::move (pendingAnswer);
             pendingAnswer = nullptr;
             result (chosen);
-            EditorTesting::runPendingMessages();
+            runPendingMessages();
         }
 
         /** What the box's pop-up menu does with the user's choice: selects it and notifies later. */
@@ -605,14 +593,14 @@ namespace
             const auto index = entries().indexOf (entry);
             ASSERT_GE (index, 0) << entry;
             bar().presetBox.setSelectedItemIndex (index);
-            EditorTesting::runPendingMessages();
+            runPendingMessages();
         }
 
         /** An edit as the host makes it; the link marks the name while the bar shows. */
         void edit (const juce::String& paramId, float plain)
         {
             setPlainAsHost (paramId, plain);
-            EditorTesting::runPendingMessages();
+            runPendingMessages();
         }
 
         float cutoff() { return plainValue (cutoffId); }
@@ -740,7 +728,7 @@ TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
         const auto folderBefore = files();
 
         openBar (c.standalone);
-        EditorTesting::runPendingMessages();
+        runPendingMessages();
 
         EXPECT_EQ (allValues(), values);
         EXPECT_EQ (files(), folderBefore);
@@ -1203,7 +1191,7 @@ TEST_F (PresetBarInEditor, TheSaveAndLoadButtonsOpenJucesDialogWithAVisibleField
 
         ASSERT_NE (cancel, nullptr);
         cancel->triggerClick();
-        EditorTesting::runPendingMessages();
+        runPendingMessages();
 
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
         EXPECT_EQ (allValues(), values);

@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
+#include "../support/IgnoreXErrors.h"
 
 namespace
 {
@@ -24,6 +25,24 @@ namespace
             values.push_back (instance.getParameters()[(int) i]->getValue());
 
         return values;
+    }
+    /** What a host does with a project: the instance's state saved, and later given to a new instance. */
+    std::unique_ptr<juce::AudioPluginInstance> reopened (juce::AudioPluginInstance& original)
+    {
+        HostedPlugin::process (original, {});
+
+        juce::MemoryBlock saved;
+        original.getStateInformation (saved);
+
+        auto restored = HostedPlugin::load();
+
+        if (restored != nullptr)
+        {
+            restored->setStateInformation (saved.getData(), (int) saved.getSize());
+            HostedPlugin::process (*restored, {});
+        }
+
+        return restored;
     }
 } // namespace
 
@@ -92,15 +111,8 @@ TEST (HostedState, FreshInstanceRestoresEveryParameterAndRootProperty)
     for (const auto& [index, value] : changes)
         original->getParameters()[index]->setValueNotifyingHost (value);
 
-    HostedPlugin::process (*original, {});
-
-    juce::MemoryBlock saved;
-    original->getStateInformation (saved);
-
-    const auto restored = HostedPlugin::load();
+    const auto restored = reopened (*original);
     ASSERT_NE (restored, nullptr);
-    restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    HostedPlugin::process (*restored, {});
 
     const auto before = valuesOf (*original);
     const auto after = valuesOf (*restored);
@@ -129,4 +141,79 @@ TEST (HostedState, FreshInstanceRestoresEveryParameterAndRootProperty)
         const auto* child = xml->getChildByAttribute ("id", expected.id);
         ASSERT_NE (child, nullptr);
     }
+}
+
+namespace juce
+{
+    // JUCE's own step of its message loop: runs one pending message, false when there is none.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// A project reopened, and then the plug-in's editor opened: the preset bar that the editor builds
+// loaded a preset over the restored sound when DefaultPreset was not the oldest preset file.
+TEST (HostedState, OpeningTheEditorAfterARestoreLoadedAPresetOverTheSound)
+{
+    // The editor's window needs a display of this run's own.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+
+    TestDisplay::ignoreXErrorsOnAnyDisplay();
+
+    const auto runPendingMessages = []
+    {
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    };
+
+    // The plug-in's preset folder below HOME, with a preset older than DefaultPreset.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                            .getChildFile (".vst3/presets/VelmorantSoundCo/ZORV Control");
+
+    const auto original = HostedPlugin::load();
+    ASSERT_NE (original, nullptr);
+    ASSERT_TRUE (folder.getChildFile ("DefaultPreset.preset").existsAsFile());
+
+    const auto old = folder.getChildFile ("Old.preset");
+    ASSERT_TRUE (old.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/></Parameters>"));
+    ASSERT_TRUE (old.setLastModificationTime (juce::Time (2001, 0, 1, 0, 0)));
+
+    // The sound the project keeps: DefaultPreset, edited.
+    original->getParameters()[66]->setValueNotifyingHost (77.0f / 1023);    // FLT_CUTOFF
+    original->getParameters()[67]->setValueNotifyingHost (11.0f / 1023);    // FLT_RESONANCE
+
+    const auto restored = reopened (*original);
+    ASSERT_NE (restored, nullptr);
+    const auto before = valuesOf (*restored);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (restored->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        juce::Component window;
+        window.setBounds (editor->getLocalBounds().withPosition (20, 20));
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        runPendingMessages();
+
+        HostedPlugin::process (*restored, {});
+        const auto after = valuesOf (*restored);
+
+        for (size_t i = 0; i < Expected::parameters.size(); ++i)
+        {
+            SCOPED_TRACE (Expected::parameters[i].id);
+            EXPECT_EQ (after[i], before[i]);
+        }
+
+        EXPECT_NEAR (after[66], 77.0f / 1023, 1.0e-6);
+        EXPECT_EQ (pluginStateOf (*restored)->getStringAttribute ("presetName"), "DefaultPreset");
+
+        window.removeChildComponent (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+        runPendingMessages();
+    }
+
+    old.deleteFile();
 }
