@@ -789,8 +789,8 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
     edit (cutoffId, 77.0f);
     expectBox ("DefaultPreset *", "", __LINE__);
 
-    const auto unreadable = outside.getChildFile ("Broken.preset");
-    ASSERT_TRUE (unreadable.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+    const auto notXml = outside.getChildFile ("Broken.preset");
+    ASSERT_TRUE (notXml.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
 
     const struct
     {
@@ -800,7 +800,7 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
     } cases[] = {
         { "save cancelled",                bar().saveButton, {} },
         { "load cancelled",                bar().loadButton, {} },
-        { "import of a file that is no XML", bar().loadButton, unreadable },
+        { "import of a file that is no XML", bar().loadButton, notXml },
         { "import of a file that has gone", bar().loadButton, outside.getChildFile ("Gone.preset") },
     };
 
@@ -821,6 +821,8 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
     // A folder that cannot be written: a plain file stands in its place, which stops even an administrator.
     const auto values = allValues();
     const auto folderBefore = files();
+    const auto fine = outside.getChildFile ("Fine.preset");
+    ASSERT_TRUE (fine.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/></Parameters>"));
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
 
@@ -828,7 +830,7 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
     {
         SCOPED_TRACE (button->getName().toStdString());
         click (*button);
-        answer (button == &bar().saveButton ? outside.getChildFile ("Lead.preset") : unreadable.getSiblingFile ("Fine.preset"));
+        answer (button == &bar().saveButton ? outside.getChildFile ("Lead.preset") : fine);
 
         EXPECT_EQ (allValues(), values);
         expectBox ("DefaultPreset *", "", __LINE__);
@@ -860,9 +862,9 @@ TEST_F (PresetBarInEditor, ANameWithADotOverwroteAnotherPreset)
         const char* saved;
         float cutoffValue;
     } saves[] = {
-        { "Bass.v2",           "Bass.v2",     200.0f },
-        { "Bass.v3.preset",    "Bass.v3",     300.0f },
-        { "Bass.preset.bak",   "Bass.preset.bak", 400.0f },
+        { "Bass.v2",         "Bass.v2",         200.0f },
+        { "Bass.v3.preset",  "Bass.v3",         300.0f },
+        { "Bass.preset.bak", "Bass.preset.bak", 400.0f },
     };
 
     for (const auto& s : saves)
@@ -872,9 +874,10 @@ TEST_F (PresetBarInEditor, ANameWithADotOverwroteAnotherPreset)
         click (bar().saveButton);
         answer (outside.getChildFile (s.typed));
 
-        ASSERT_TRUE (presetFileOf (s.saved).existsAsFile());
-        EXPECT_TRUE (juce::parseXML (presetFileOf (s.saved))->getChildByAttribute ("id", cutoffId) != nullptr);
-        EXPECT_EQ (juce::parseXML (presetFileOf (s.saved))->getChildByAttribute ("id", cutoffId)->getDoubleAttribute ("value"), s.cutoffValue);
+        const auto xml = juce::parseXML (presetFileOf (s.saved));
+        ASSERT_NE (xml, nullptr);
+        ASSERT_NE (xml->getChildByAttribute ("id", cutoffId), nullptr);
+        EXPECT_EQ (xml->getChildByAttribute ("id", cutoffId)->getDoubleAttribute ("value"), s.cutoffValue);
         EXPECT_TRUE (entries().contains (s.saved));
         expectBox (s.saved, s.saved, __LINE__);
         EXPECT_EQ (cutoff(), s.cutoffValue);
@@ -884,11 +887,7 @@ TEST_F (PresetBarInEditor, ANameWithADotOverwroteAnotherPreset)
 
     // The same rule for an imported file.
     const auto source = outside.getChildFile ("Bass.v9.preset");
-    ASSERT_TRUE (presetFileOf ("Bass").copyFileTo (source));
-    juce::XmlElement lead ("Parameters");
-    lead.createNewChildElement ("PARAM")->setAttribute ("id", cutoffId);
-    lead.getChildElement (0)->setAttribute ("value", 9.0);
-    ASSERT_TRUE (lead.writeTo (source));
+    ASSERT_TRUE (source.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"9\"/></Parameters>"));
 
     click (bar().loadButton);
     answer (source);
