@@ -252,7 +252,7 @@ void TSectionPanel::sliderDragStarted (juce::Slider* slider)
     if (const auto* bound = knobFor (slider))
     {
         activeController = bound->row;
-        processor.beginParameterGesture (activeController->paramId);
+        openGestures.begin (activeController->paramId);
     }
 }
 
@@ -261,7 +261,7 @@ void TSectionPanel::sliderDragEnded (juce::Slider* slider)
     if (const auto* bound = knobFor (slider))
     {
         activeController = bound->row;
-        processor.endParameterGesture (activeController->paramId);
+        openGestures.end (activeController->paramId);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "widgets/CustomListBoxComponent.h"
 #include "widgets/ListBox.h"
+#include "widgets/OpenGestures.h"
 #include "widgets/StyleSheet.h"
 
 /** What every section panel shares: knobs, lists and switches bound to Controllers rows through
@@ -149,6 +150,9 @@ protected:
 
     /** Writes a normalised value the way the host expects it from a user edit. */
     void writeParameter (const TController& row, float normalisedValue);
+
+    /** The gestures of drags on this panel's controls; a panel destroyed during a drag ends them. */
+    OpenGestures openGestures { processor };
 
     KnobRange knobRange = KnobRange::fullScale;
     const juce::Font* listRowFont = &lnf.listFont;

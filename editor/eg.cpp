@@ -142,7 +142,7 @@ void TEg::mouseDown (const juce::MouseEvent& e)
     if (auto* parameter = processor.apvts.getParameter (row.paramId))
         dragStartValues[(size_t) stage] = (int) (parameter->getValue() * juce::jmax (row.range.start, row.range.end));
 
-    processor.beginParameterGesture (row.paramId);
+    openGestures.begin (row.paramId);
 }
 
 void TEg::mouseDrag (const juce::MouseEvent& e)
@@ -174,7 +174,7 @@ void TEg::mouseUp (const juce::MouseEvent& e)
         return;
 
     activeController = &stageRow (stage);
-    processor.endParameterGesture (activeController->paramId);
+    openGestures.end (activeController->paramId);
 }
 
 //==============================================================================

@@ -323,12 +323,12 @@ juce::String XyPadADSR::paramIdFor (const char* suffix) const
 
 void XyPadADSR::beginGesture (int firstRow)
 {
-    processor->beginParameterGesture (rowFor (firstRow).paramId);
+    openGestures.begin (rowFor (firstRow).paramId);
 }
 
 void XyPadADSR::endGesture (int firstRow)
 {
-    processor->endParameterGesture (rowFor (firstRow).paramId);
+    openGestures.end (rowFor (firstRow).paramId);
 }
 
 void XyPadADSR::writeParameter (int firstRow, double plainValue)
