@@ -46,6 +46,9 @@ public:
     */
     virtual void followParameter (const juce::String& paramId, float plainValue);
 
+    /** Moves every control of the panel to its parameter's current value, as followParameter does. */
+    virtual void followCurrentValues();
+
     //==============================================================================
     // The layout data: every panel keeps its controls' rows and rectangles in tables of these.
 
@@ -147,6 +150,9 @@ protected:
 
     void paintTitleTab (juce::Graphics&, const juce::String& title, juce::Colour colour, const TitleTab& tab) const;
     void paintCaptions (juce::Graphics&, juce::Justification justification) const;
+
+    /** followParameter with the row's current plain value. */
+    void followCurrentValue (const TController& row);
 
     /** Writes a normalised value the way the host expects it from a user edit. */
     void writeParameter (const TController& row, float normalisedValue);

@@ -92,6 +92,14 @@ void TEg::followParameter (const juce::String& paramId, float plainValue)
     }
 }
 
+void TEg::followCurrentValues()
+{
+    TSectionPanel::followCurrentValues();
+
+    for (int stage = 0; stage < numStages; ++stage)
+        followCurrentValue (stageRow (stage));
+}
+
 int TEg::stageOf (const juce::Component* component) const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
