@@ -9,7 +9,10 @@
 class OpenGestures final
 {
 public:
-    explicit OpenGestures (MyPluginAudioProcessor& processorToUse) : processor (processorToUse) {}
+    explicit OpenGestures (MyPluginAudioProcessor& processorToUse)
+        : processor (processorToUse)
+    {
+    }
 
     ~OpenGestures()
     {
