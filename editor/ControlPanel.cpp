@@ -20,22 +20,24 @@ namespace
             box.addItem (devices.getReference (i).name, i + 1);
     }
 
-    /** The id of the last device with the remembered name, else of the first device. */
+    /** The id of the last device with the remembered name, or 0 when none has it. */
     int rememberedDeviceId (const juce::Array<juce::MidiDeviceInfo>& devices, const juce::String& name)
     {
         for (int i = devices.size(); --i >= 0;)
             if (devices.getReference (i).name == name)
                 return i + 1;
 
-        return 1;
+        return 0;
     }
 
-    /** Rebuilds a device box when its list has changed size. The clear and the new selection are
-        both notified asynchronously, so the listener hears of them once, with the new selection.
+    /** Rebuilds a device box when its list has changed size, selecting the remembered device or
+        else the first one. The clear and the new selection are both notified asynchronously, so
+        the listener hears of them once, with the new selection. fallbackId receives the id selected
+        in place of a remembered device that is missing, 0 otherwise.
         Returns false when there are no devices at all.
     */
     bool refreshDeviceBox (juce::ComboBox& box, const juce::Array<juce::MidiDeviceInfo>& devices,
-                           int& knownCount, const juce::String& rememberedName)
+                           int& knownCount, const juce::String& rememberedName, int& fallbackId)
     {
         const auto n = devices.size();
 
@@ -51,18 +53,27 @@ namespace
             knownCount = n;
             box.clear (juce::sendNotificationAsync);
             addDevices (box, devices);
-            box.setSelectedId (rememberedDeviceId (devices, rememberedName), juce::sendNotificationAsync);
+
+            const auto remembered = rememberedDeviceId (devices, rememberedName);
+            fallbackId = remembered == 0 && rememberedName.isNotEmpty() ? 1 : 0;
+            box.setSelectedId (remembered == 0 ? 1 : remembered, juce::sendNotificationAsync);
         }
 
         return true;
     }
 
-    /** The name of the device that a box's selected id stands for; unchanged when there is none. */
-    void rememberSelectedName (const juce::ComboBox& box, const juce::Array<juce::MidiDeviceInfo>& devices, juce::String& name)
+    /** The name of the device that a box's selected id stands for; unchanged when there is none,
+        or when the id is the one the panel selected itself in place of a missing remembered device
+        (which is consumed here), so that the remembered device is taken again when it returns.
+    */
+    void rememberSelectedName (const juce::ComboBox& box, const juce::Array<juce::MidiDeviceInfo>& devices,
+                               juce::String& name, int& fallbackId)
     {
         const auto id = box.getSelectedId();
+        const auto chosenByPanel = id == fallbackId;
+        fallbackId = 0;
 
-        if (id > 0 && id <= devices.size())
+        if (! chosenByPanel && id > 0 && id <= devices.size())
             name = devices.getReference (id - 1).name;
     }
 
@@ -186,14 +197,14 @@ void ControlPanel::comboBoxChanged (juce::ComboBox* box)
         const auto index = midiOutputBox.getSelectedItemIndex();
         processor.midiOutputIndex = index + 1;
         link.openMidiOutput (index);
-        rememberSelectedName (midiOutputBox, layer.getAvailableOutputs(), processor.midiOutputName);
+        rememberSelectedName (midiOutputBox, layer.getAvailableOutputs(), processor.midiOutputName, outputFallbackId);
     }
     else if (box == &midiInputBox)
     {
         const auto index = midiInputBox.getSelectedItemIndex();
         processor.midiInputIndex = index + 1;
         link.openMidiInput (index);
-        rememberSelectedName (midiInputBox, layer.getAvailableInputs(), processor.midiInputName);
+        rememberSelectedName (midiInputBox, layer.getAvailableInputs(), processor.midiInputName, inputFallbackId);
     }
 }
 
@@ -212,10 +223,10 @@ void ControlPanel::updateMidiDevices()
     auto& layer = MidiPorts::getLayer();
 
     // A direction whose last device has gone is closed, so that nothing dangles on a vanished port.
-    if (! refreshDeviceBox (midiInputBox, layer.getAvailableInputs(), link.numInputDevices, processor.midiInputName))
+    if (! refreshDeviceBox (midiInputBox, layer.getAvailableInputs(), link.numInputDevices, processor.midiInputName, inputFallbackId))
         link.resetMidiInput();
 
-    if (! refreshDeviceBox (midiOutputBox, layer.getAvailableOutputs(), link.numOutputDevices, processor.midiOutputName))
+    if (! refreshDeviceBox (midiOutputBox, layer.getAvailableOutputs(), link.numOutputDevices, processor.midiOutputName, outputFallbackId))
         link.resetMidiOutput();
 }
 

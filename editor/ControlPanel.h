@@ -61,5 +61,9 @@ private:
     void setLinkedDisplay (bool linked, const juce::String& text);
     void sendAllParameters();
 
+    // The id that a refill selected in place of the missing remembered device, until its
+    // notification arrives: only the user's own choice in a box changes the remembered name.
+    int inputFallbackId = 0, outputFallbackId = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)
 };

@@ -111,6 +111,17 @@ MyPluginAudioProcessorEditor::MyPluginAudioProcessorEditor (MyPluginAudioProcess
     addAndMakeVisible (presetPanel);
     addAndMakeVisible (controlPanel);
 
+    // Posted, so that it runs after any update queued before the editor went off screen, which
+    // carries an older value.
+    presetPanel.showingState.onShown = [safeThis = juce::Component::SafePointer<MyPluginAudioProcessorEditor> (this)]
+    {
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->followParameterValues();
+        });
+    };
+
     if (MyPluginAudioProcessor::isStandalone())
     {
         keyboardComponent.setAvailableRange (lowestKey, highestKey);
@@ -128,6 +139,7 @@ MyPluginAudioProcessorEditor::~MyPluginAudioProcessorEditor()
 {
     // Withdrawn first: no other thread and no closure that runs later reaches this editor.
     processorRef.midiProcessor->setEditor (nullptr);
+    presetPanel.showingState.onShown = nullptr;
 
     liveEditors.erase (std::remove (liveEditors.begin(), liveEditors.end(), this), liveEditors.end());
     juce::LookAndFeel::setDefaultLookAndFeel (liveEditors.empty() ? nullptr : &liveEditors.back()->lnf);
@@ -189,20 +201,29 @@ juce::String MyPluginAudioProcessorEditor::getTooltip()
     return "New";
 }
 
+std::array<TSectionPanel*, MyPluginAudioProcessorEditor::numSectionPanels> MyPluginAudioProcessorEditor::sectionPanels() const
+{
+    return { vcfPanelPtr,
+             oscPanelPtr[0], oscPanelPtr[1], oscPanelPtr[2], oscPanelPtr[3],
+             egPanelPtr[0], egPanelPtr[1],
+             vcaPanelPtr, lfoPanelPtr, oscsPanelPtr,
+             modPanelPtr[0], modPanelPtr[1], modPanelPtr[2], modPanelPtr[3] };
+}
+
 TSectionPanel* MyPluginAudioProcessorEditor::panelShowing (const juce::String& paramId) const
 {
-    // The link's order of the sections: filter, oscillators, envelopes, amplifier, LFO, common, modulation.
-    const TSectionPanel* const panels[] = { vcfPanelPtr,
-                                            oscPanelPtr[0], oscPanelPtr[1], oscPanelPtr[2], oscPanelPtr[3],
-                                            egPanelPtr[0], egPanelPtr[1],
-                                            vcaPanelPtr, lfoPanelPtr, oscsPanelPtr,
-                                            modPanelPtr[0], modPanelPtr[1], modPanelPtr[2], modPanelPtr[3] };
-
-    for (auto* panel : panels)
+    for (auto* panel : sectionPanels())
         if (panel != nullptr && panel->showsParameter (paramId))
-            return const_cast<TSectionPanel*> (panel);
+            return panel;
 
     return nullptr;
+}
+
+void MyPluginAudioProcessorEditor::followParameterValues()
+{
+    for (auto* panel : sectionPanels())
+        if (panel != nullptr)
+            panel->followCurrentValues();
 }
 
 void MyPluginAudioProcessorEditor::updateTabName (int tabIndex, const juce::String& title)

@@ -41,6 +41,12 @@ public:
     /** The panel whose control shows a parameter, or nullptr. */
     TSectionPanel* panelShowing (const juce::String& paramId) const;
 
+    /** Moves every control to its parameter's current value without writing or sending anything.
+        Posted each time the editor comes on screen: while the preset bar is not showing, the link
+        posts no control updates.
+    */
+    void followParameterValues();
+
     //==============================================================================
     static constexpr int numModSlots = 4;
     static constexpr int numOscillators = 4;
@@ -73,6 +79,12 @@ public:
 
 private:
     void buildModTabNames();
+
+    /** Every section panel, in the link's order: filter, oscillators, envelopes, amplifier, LFO,
+        common, modulation; empty entries once the destructor has begun.
+    */
+    static constexpr size_t numSectionPanels = 4 + numOscillators + numEnvelopes + numModSlots;
+    std::array<TSectionPanel*, numSectionPanels> sectionPanels() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyPluginAudioProcessorEditor)
 };

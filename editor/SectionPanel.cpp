@@ -95,6 +95,24 @@ void TSectionPanel::followParameter (const juce::String& paramId, float plainVal
         button->setToggleState (plainValue != 0.0f, juce::dontSendNotification);
 }
 
+void TSectionPanel::followCurrentValue (const TController& row)
+{
+    if (const auto* value = processor.apvts.getRawParameterValue (row.paramId))
+        followParameter (row.paramId, value->load());
+}
+
+void TSectionPanel::followCurrentValues()
+{
+    for (const auto& bound : knobs)
+        followCurrentValue (*bound.row);
+
+    for (const auto& bound : lists)
+        followCurrentValue (*bound.row);
+
+    for (const auto& bound : switches)
+        followCurrentValue (*bound.row);
+}
+
 //==============================================================================
 void TSectionPanel::setLabelAndSlider (const juce::String& caption, juce::Slider& knob)
 {
@@ -252,7 +270,7 @@ void TSectionPanel::sliderDragStarted (juce::Slider* slider)
     if (const auto* bound = knobFor (slider))
     {
         activeController = bound->row;
-        processor.beginParameterGesture (activeController->paramId);
+        openGestures.begin (activeController->paramId);
     }
 }
 
@@ -261,7 +279,7 @@ void TSectionPanel::sliderDragEnded (juce::Slider* slider)
     if (const auto* bound = knobFor (slider))
     {
         activeController = bound->row;
-        processor.endParameterGesture (activeController->paramId);
+        openGestures.end (activeController->paramId);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "widgets/CustomListBoxComponent.h"
 #include "widgets/ListBox.h"
+#include "widgets/OpenGestures.h"
 #include "widgets/StyleSheet.h"
 
 /** What every section panel shares: knobs, lists and switches bound to Controllers rows through
@@ -44,6 +45,9 @@ public:
         written back; a knob's value label follows its knob.
     */
     virtual void followParameter (const juce::String& paramId, float plainValue);
+
+    /** Moves every control of the panel to its parameter's current value, as followParameter does. */
+    virtual void followCurrentValues();
 
     //==============================================================================
     // The layout data: every panel keeps its controls' rows and rectangles in tables of these.
@@ -147,8 +151,14 @@ protected:
     void paintTitleTab (juce::Graphics&, const juce::String& title, juce::Colour colour, const TitleTab& tab) const;
     void paintCaptions (juce::Graphics&, juce::Justification justification) const;
 
+    /** followParameter with the row's current plain value. */
+    void followCurrentValue (const TController& row);
+
     /** Writes a normalised value the way the host expects it from a user edit. */
     void writeParameter (const TController& row, float normalisedValue);
+
+    /** The gestures of drags on this panel's controls; a panel destroyed during a drag ends them. */
+    OpenGestures openGestures { processor };
 
     KnobRange knobRange = KnobRange::fullScale;
     const juce::Font* listRowFont = &lnf.listFont;

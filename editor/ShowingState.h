@@ -19,13 +19,23 @@ public:
     }
 
     /** Any thread. */
-    bool isShowing() const noexcept { return showing.load (std::memory_order_acquire); }
+    bool isShowing() const noexcept { return showing.load(); }
+
+    /** Called on the message thread each time the component comes on screen, once the flag is set. */
+    std::function<void()> onShown;
 
 private:
+    // Sequentially consistent: a thread that stores a value and then finds the flag clear, and
+    // onShown, which runs after the flag is set and reads the values, cannot both miss the change.
     void renew()
     {
         if (auto* watched = getComponent())
-            showing.store (watched->isShowing(), std::memory_order_release);
+        {
+            const auto nowShowing = watched->isShowing();
+
+            if (showing.exchange (nowShowing) != nowShowing && nowShowing && onShown != nullptr)
+                onShown();
+        }
     }
 
     void componentMovedOrResized (bool, bool) override {}

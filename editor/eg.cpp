@@ -92,6 +92,14 @@ void TEg::followParameter (const juce::String& paramId, float plainValue)
     }
 }
 
+void TEg::followCurrentValues()
+{
+    TSectionPanel::followCurrentValues();
+
+    for (int stage = 0; stage < numStages; ++stage)
+        followCurrentValue (stageRow (stage));
+}
+
 int TEg::stageOf (const juce::Component* component) const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
@@ -142,7 +150,7 @@ void TEg::mouseDown (const juce::MouseEvent& e)
     if (auto* parameter = processor.apvts.getParameter (row.paramId))
         dragStartValues[(size_t) stage] = (int) (parameter->getValue() * juce::jmax (row.range.start, row.range.end));
 
-    processor.beginParameterGesture (row.paramId);
+    openGestures.begin (row.paramId);
 }
 
 void TEg::mouseDrag (const juce::MouseEvent& e)
@@ -174,7 +182,7 @@ void TEg::mouseUp (const juce::MouseEvent& e)
         return;
 
     activeController = &stageRow (stage);
-    processor.endParameterGesture (activeController->paramId);
+    openGestures.end (activeController->paramId);
 }
 
 //==============================================================================

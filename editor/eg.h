@@ -34,6 +34,9 @@ public:
     /** A stage's handle reads the parameter's current value itself, so a burst ends at the latest. */
     void followParameter (const juce::String& paramId, float plainValue) override;
 
+    /** The list and the switch, then the pad's handles and the boxes, stage by stage. */
+    void followCurrentValues() override;
+
     static constexpr int numStages = 5;
 
     //==============================================================================

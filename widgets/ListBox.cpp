@@ -76,6 +76,11 @@ void CustomListBox::listBoxItemClicked (int row, const juce::MouseEvent&)
     }
 }
 
+juce::MouseCursor CustomListBox::getMouseCursorForRow (int)
+{
+    return juce::MouseCursor::PointingHandCursor;
+}
+
 //==============================================================================
 void CustomListBox::addListener (Listener* listener)
 {

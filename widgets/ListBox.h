@@ -26,6 +26,9 @@ public:
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
 
+    /** JUCE gives each row component a cursor of its own: the rows show the list's pointing hand too. */
+    juce::MouseCursor getMouseCursorForRow (int row) override;
+
     //==============================================================================
     /** Null and already registered listeners are ignored. */
     void addListener (Listener* listener);

@@ -116,7 +116,9 @@ void XyPadADSR::Thumb::applyDrag (int x, int y)
             break;
 
         case Role::attack:
-            p.attackWidth = x - p.holdX;
+            // The handle can sit on the hold handle's whole pixel, left of the fractional holdX;
+            // a negative width would carry it out of its area on the next hold drag.
+            p.attackWidth = juce::jmax (0.0, x - p.holdX);
             p.writeText (attackAxis, (p.attackThumb.getX() - p.holdThumb.getX()) * 99 / timeTravel);
             p.writeParameter (attackRow, p.attackWidth * 1023.0 / timeTravel);
             break;
@@ -321,12 +323,12 @@ juce::String XyPadADSR::paramIdFor (const char* suffix) const
 
 void XyPadADSR::beginGesture (int firstRow)
 {
-    processor->beginParameterGesture (rowFor (firstRow).paramId);
+    openGestures.begin (rowFor (firstRow).paramId);
 }
 
 void XyPadADSR::endGesture (int firstRow)
 {
-    processor->endParameterGesture (rowFor (firstRow).paramId);
+    openGestures.end (rowFor (firstRow).paramId);
 }
 
 void XyPadADSR::writeParameter (int firstRow, double plainValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "widgets/OpenGestures.h"
 #include "widgets/StyleSheet.h"
 
 #include <mutex>
@@ -110,6 +111,9 @@ public:
     Thumb releaseThumb { this };
 
 private:
+    /** The gestures of the handles' drags; a pad destroyed during a drag ends its gestures. */
+    OpenGestures openGestures { *processor };
+
     /** The travel of a handle's left edge over one time stage, and of the sustain handle. */
     int timeTravel() const noexcept { return stageWidth - thumbSize; }
     int levelTravel() const noexcept { return padHeight - thumbSize; }

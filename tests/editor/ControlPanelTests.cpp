@@ -251,6 +251,63 @@ TEST_F (ControlStrip, ADeviceThatDisappearsIsClosedAndReopenedWhenItComesBack)
     EXPECT_TRUE (isLinkedDisplay ("Linked (HW:2.3 SW:4.5)"));
 }
 
+TEST_F (ControlStrip, AnotherDeviceFillingTheGapDoesNotBecomeTheRememberedOne)
+{
+    // Listed first, so it is what the panel falls back on while the chosen synthesizer is away.
+    SynthEmulator other (ports.get(), "Other Synth");
+    auto& chosen = plugInSynth();
+    chosen.answerPings (version2345);
+
+    openPanel();
+    ASSERT_EQ (processor->midiOutputName, "Other Synth") << "the first start remembers the first devices";
+
+    // The user chooses the synthesizer in both boxes.
+    panel->midiOutputBox.setSelectedId (2, juce::sendNotification);
+    panel->midiInputBox.setSelectedId (2, juce::sendNotification);
+    runPendingMessages();
+    ASSERT_EQ (processor->midiOutputName, "ZORV Synth");
+    ASSERT_EQ (processor->midiInputName, "ZORV Synth");
+    tick();
+    tick();
+    ASSERT_TRUE (isLinkedDisplay ("Linked (HW:2.3 SW:4.5)"));
+
+    // Away: the panel opens what remains, and still remembers the user's choice.
+    chosen.unplug();
+    tick();
+    EXPECT_EQ (itemTexts (panel->midiOutputBox), juce::StringArray ("Other Synth"));
+    EXPECT_EQ (ports->getNumOpenOutputPorts (other.getOutputIdentifier()), 1);
+    EXPECT_EQ (ports->getNumStartedInputPorts (other.getInputIdentifier()), 1);
+    EXPECT_EQ (processor->midiOutputName, "ZORV Synth");
+    EXPECT_EQ (processor->midiInputName, "ZORV Synth");
+
+    // Back: the link returns to it in both directions at the next tick.
+    chosen.plugIn();
+    tick();
+    EXPECT_EQ (panel->midiOutputBox.getSelectedId(), 2);
+    EXPECT_EQ (panel->midiInputBox.getSelectedId(), 2);
+    EXPECT_EQ (ports->getNumOpenOutputPorts (chosen.getOutputIdentifier()), 1);
+    EXPECT_EQ (ports->getNumStartedInputPorts (chosen.getInputIdentifier()), 1);
+    EXPECT_EQ (ports->getNumOpenOutputPorts (other.getOutputIdentifier()), 0);
+    EXPECT_EQ (ports->getNumStartedInputPorts (other.getInputIdentifier()), 0);
+
+    other.clearReceived();
+    chosen.clearReceived();
+    tick();
+    tick();
+    EXPECT_TRUE (isLinkedDisplay ("Linked (HW:2.3 SW:4.5)"));
+    EXPECT_EQ (chosen.getReceived(), (std::vector<Bytes> { linkPing, linkPing }));
+    EXPECT_EQ (other.getNumReceived(), 0) << "the other device still hears the link";
+
+    // Only the chosen synthesizer is heard.
+    other.sendParameter ("FLT_CUTOFF", 100);
+    ASSERT_TRUE (other.waitUntilDelivered());
+    chosen.sendParameter ("FLT_RESONANCE", 700);
+    ASSERT_TRUE (chosen.waitUntilDelivered());
+    runPendingMessages();
+    EXPECT_NE (processor->apvts.getRawParameterValue ("FLT_CUTOFF")->load(), 100.0f);
+    EXPECT_EQ (processor->apvts.getRawParameterValue ("FLT_RESONANCE")->load(), 700.0f);
+}
+
 TEST_F (ControlStrip, ADeviceReplacedByAnotherLeavesTheBoxesAsTheyWere)
 {
     const auto oldOut = ports->addOutput ("Old Out");

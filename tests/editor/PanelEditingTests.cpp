@@ -443,3 +443,71 @@ TEST_F (PanelEditing, ClickWhereOscillatorTwoHasNoFmKnobChangesNothing)
     EXPECT_TRUE (host->getEvents().empty());
     EXPECT_EQ (synth.getNumReceived(), 0);
 }
+
+TEST_F (PanelEditing, ClosingTheEditorDuringADragEndsTheGesturesItBegan)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Component& (Editor&)> control;
+        std::vector<juce::String> paramIds;
+    };
+
+    const Case cases[] =
+    {
+        { "knob",          [] (Editor& e) -> juce::Component& { return e.vcfPanel.sliders[1]; },                  { "FLT_RESONANCE" } },
+        { "envelope box",  [] (Editor& e) -> juce::Component& { return e.egPanels[0].valueBoxes[1]; },            { "EG1_ATTACK" } },
+        { "pad handle",    [] (Editor& e) -> juce::Component& { return e.egPanels[1].pad->holdThumb; },           { "EG2_HOLD" } },
+        { "decay/sustain", [] (Editor& e) -> juce::Component& { return e.egPanels[0].pad->decaySustainThumb; },   { "EG1_DECAY", "EG1_SUSTAIN" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (editor == nullptr)
+        {
+            openEditor();
+            showOnDesktop();
+        }
+
+        startRecording();
+
+        // Pressed and moved, and the editor goes while the button is still down, as when a host
+        // closes the plug-in window mid-drag.
+        auto& control = c.control (*editor);
+        const auto centre = control.getLocalBounds().getCentre().toFloat();
+        mouse->press (control, centre);
+        mouse->dragTo (control, centre + juce::Point<float> (6.0f, -6.0f));
+        mouse->dragTo (control, centre + juce::Point<float> (12.0f, -12.0f));
+
+        for (const auto& id : c.paramIds)
+        {
+            ASSERT_FALSE (hostSequence (id).empty()) << id;
+            ASSERT_EQ (hostSequence (id).front(), "begin") << id;
+        }
+
+        window->removeChildComponent (editor.get());
+        editor.reset();
+        runPendingMessages();
+
+        for (const auto& id : c.paramIds)
+        {
+            SCOPED_TRACE (id);
+            const auto sequence = hostSequence (id);
+            ASSERT_GE (sequence.size(), 2u);
+            EXPECT_EQ (sequence.front(), "begin");
+            EXPECT_EQ (sequence.back(), "end");
+            EXPECT_EQ (std::count (sequence.begin(), sequence.end(), "begin"), 1);
+            EXPECT_EQ (std::count (sequence.begin(), sequence.end(), "end"), 1);
+        }
+
+        EXPECT_TRUE (noGestureListed());
+
+        // The button comes up over an empty window: nothing more reaches the host.
+        const auto heard = host->getEvents().size();
+        mouse.reset();
+        window.reset();
+        EXPECT_EQ (host->getEvents().size(), heard);
+    }
+}

@@ -703,12 +703,104 @@ TEST_F (UpdateClosures, HiddenPresetBarPostsNoControlUpdateButTabTitlesFollow)
     // No edit mark either, and the flag is still there for the next edit the bar sees.
     EXPECT_EQ (processor->presetManager->markEdits, 1);
 
-    // Controls changed meanwhile keep their old positions until they change again.
+    // Controls changed meanwhile catch up as soon as the bar shows again.
     editor->presetPanel.setVisible (true);
-    setPlainAsHost ("MOD1_SRC", (float) otherValue ("MOD1_SRC"));
     runPendingMessages();
-    EXPECT_EQ (editor->modPanels[0].sourceList.getListBox()->getSelectedRow(), (int) plainValue ("MOD1_SRC"));
-    EXPECT_NE (editor->vcfPanel.sliders[0].getValue(), (double) plainValue ("FLT_CUTOFF"));
+    EXPECT_EQ (editor->vcfPanel.sliders[0].getValue(), (double) plainValue ("FLT_CUTOFF"));
+    EXPECT_EQ (editor->lfoPanel.syncButton.getToggleState(), plainValue ("LFO_SYNC") != 0.0f);
+    EXPECT_EQ (editor->modPanels[1].destinationList.getListBox()->getSelectedRow(), (int) plainValue ("MOD2_DEST"));
+}
+
+TEST_F (UpdateClosures, ControlsCatchUpWithWhatChangedWhileTheEditorWasNotShowing)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> hide, show;
+    } ways[] = {
+        { "window hidden",    [this] { window->setVisible (false); },                   [this] { window->setVisible (true); } },
+        { "window minimised", [this] { window->getPeer()->setMinimised (true); },       [this] { window->getPeer()->setMinimised (false); } },
+        { "editor taken out", [this] { window->removeChildComponent (editor.get()); },  [this] { window->addAndMakeVisible (*editor); } },
+        { "editor hidden",    [this] { editor->setVisible (false); },                   [this] { editor->setVisible (true); } },
+        { "new editor not yet on screen",
+                              [this] { closeEditor(); openEditor(); },                  [this] { showOnDesktop(); } },
+    };
+
+    // A second processor with the same state, and a new editor for it: what the controls must show.
+    const auto snapshotOfANewEditor = [this]
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        MyPluginAudioProcessor twin;
+        twin.setStateInformation (state.getData(), (int) state.getSize());
+
+        std::unique_ptr<Editor> fresh (dynamic_cast<Editor*> (twin.createEditor()));
+        fresh->controlPanel.stopTimer();
+        return snapshot (*fresh);
+    };
+
+    const auto controlsOnly = [] (const Snapshot& s)
+    {
+        auto states = s.states;
+
+        for (auto it = states.begin(); it != states.end();)
+            it = it->first.rfind ("ports", 0) == 0 || it->first.rfind ("presets", 0) == 0 ? states.erase (it) : std::next (it);
+
+        return states;
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        way.hide();
+        runPendingMessages();
+        ASSERT_FALSE (editor->presetPanel.showingState.isShowing());
+
+        // Every linked parameter from the synthesizer, then the two local ones and a few others
+        // again from a host thread.
+        for (const auto& address : SynthEmulator::addressTable())
+            receive (address.paramId, otherValue (address.paramId));
+
+        std::vector<std::pair<juce::String, int>> fromHost;
+
+        for (const auto* id : { "AMP_VOLUME", "VIBR_RATE", "FLT_CUTOFF", "EG2_SUSTAIN", "MOD3_DEST", "OSC4_RETRIG" })
+            fromHost.emplace_back (id, otherValue (id));
+
+        std::thread hostThread ([this, &fromHost]
+        {
+            for (const auto& [id, value] : fromHost)
+                setPlainAsHost (id, (float) value);
+        });
+        hostThread.join();
+        runPendingMessages();
+
+        const auto stale = snapshot (*editor);
+        const auto expected = controlsOnly (snapshotOfANewEditor());
+        ASSERT_NE (controlsOnly (stale), expected) << "the changes reached the controls while the editor was not showing";
+
+        startRecording();
+        way.show();
+        ASSERT_TRUE (editor->presetPanel.showingState.isShowing());
+        runPendingMessages();
+        EXPECT_EQ (controlsOnly (snapshot (*editor)), expected);
+        EXPECT_TRUE (host->getEvents().empty()) << "the refresh wrote a parameter";
+        EXPECT_EQ (synth.getNumReceived(), 0) << "the refresh sent something";
+    }
+}
+
+TEST_F (UpdateClosures, AnUpdateQueuedBeforeTheWindowWasHiddenDoesNotUndoTheCatchUp)
+{
+    auto& knob = editor->vcfPanel.sliders[1];
+
+    // Posted while showing, still queued when the window goes; the later value posts nothing.
+    setPlainAsHost ("FLT_RESONANCE", 100.0f);
+    window->setVisible (false);
+    setPlainAsHost ("FLT_RESONANCE", 900.0f);
+    window->setVisible (true);
+    runPendingMessages();
+
+    EXPECT_EQ (knob.getValue(), 900.0);
+    EXPECT_EQ (editor->vcfPanel.valueLabels[1].getText(), "87");
 }
 
 TEST_F (UpdateClosures, HiddenControlPanelFlashesNothing)

@@ -6,13 +6,21 @@
 //   expected.png  a rendering of an editor whose parameters were set directly to the burst's values
 //   layout.txt    once the burst is shown: "panels x y w h" (screen area of the section panels),
 //                 "knob x y" (screen centre of the filter cutoff knob) and "editor x y" (its top left)
-// and, when the file <folder>/quit appears, received.txt: "changes N" (cutoff value changes made in
-// the window), "received M" (messages that reached the emulator after the burst) and one line of hex
-// per message. It quits by itself after two minutes.
+// When the file <folder>/hide appears, it writes received.txt: "changes N" (cutoff value changes made
+// in the window), "received M" (messages that reached the emulator after the burst) and one line of
+// hex per message; then it hides the window, lets the synthesizer report every linked parameter again
+// and a host thread change a few parameters, and shows the window again. It writes
+//   expected2.png a rendering of an editor whose parameters were set directly to those values
+//   shown.txt     once the window is back: "written N" (values and gestures the host heard) and
+//                 "sent M" (messages that reached the emulator) while it came back
+// It quits when the file <folder>/quit appears (writing received.txt then, if not yet written), or by
+// itself after two minutes.
 #include "editor/PluginEditor.h"
 #include "link/MidiProcessor.h"
 #include "support/SynthEmulator.h"
 #include "support/VirtualPorts.h"
+
+#include <thread>
 
 namespace
 {
@@ -36,19 +44,43 @@ namespace
         return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
-    /** Renders an editor of a processor of its own, at the default values or at the burst's. */
-    bool renderEditor (bool atBurstValues, const juce::File& file)
+    /** The second burst's value: away from the first burst's in what every control shows. */
+    int secondBurstValue (const TController& row)
+    {
+        if (row.kind == boolKind || row.kind == choiceKind)
+            return (int) row.defaultValue;
+
+        const auto low = (int) row.range.start, high = (int) row.range.end;
+        return low + (high - low) / 2;
+    }
+
+    /** Renders a new editor of a processor of its own, whose parameters set sets directly. */
+    bool renderEditor (const std::function<void (MyPluginAudioProcessor&)>& set, const juce::File& file)
     {
         MyPluginAudioProcessor processor;
-
-        if (atBurstValues)
-            for (const auto& address : SynthEmulator::addressTable())
-                if (auto* p = processor.apvts.getParameter (address.paramId))
-                    p->setValueNotifyingHost (p->convertTo0to1 ((float) burstValue (*Controllers.find (address.paramId))));
+        set (processor);
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         return writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), file);
     }
+
+    void setToBurst (MyPluginAudioProcessor& processor)
+    {
+        for (const auto& address : SynthEmulator::addressTable())
+            if (auto* p = processor.apvts.getParameter (address.paramId))
+                p->setValueNotifyingHost (p->convertTo0to1 ((float) burstValue (*Controllers.find (address.paramId))));
+    }
+
+    /** Counts everything the host hears: values and gesture begins and ends, from any thread. */
+    struct HostCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override   { ++events; }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++events; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override   { ++events; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::atomic<int> events { 0 };
+    };
 
     class MainWindow final : public juce::DocumentWindow
     {
@@ -86,7 +118,8 @@ public:
         ports = std::make_unique<ScopedVirtualPorts>();
         synth = std::make_unique<SynthEmulator> (ports->get());
 
-        if (! renderEditor (false, folder.getChildFile ("default.png")) || ! renderEditor (true, folder.getChildFile ("expected.png")))
+        if (! renderEditor ([] (MyPluginAudioProcessor&) {}, folder.getChildFile ("default.png"))
+            || ! renderEditor (setToBurst, folder.getChildFile ("expected.png")))
         {
             setApplicationReturnValue (1);
             quit();
@@ -106,6 +139,7 @@ public:
 
         window = std::make_unique<MainWindow> (*editor);
         cutoff = processor->apvts.getParameter ("FLT_CUTOFF");
+        processor->addListener (&host);
         startTimer (50);
     }
 
@@ -116,7 +150,12 @@ public:
         if (cutoff != nullptr)
             cutoff->removeListener (this);
 
-        writeReceived();
+        if (processor != nullptr)
+            processor->removeListener (&host);
+
+        if (! receivedWritten)
+            writeReceived();
+
         window.reset();
         editor.reset();
         processor.reset();
@@ -139,6 +178,14 @@ private:
             return;
         }
 
+        if (burstSent && ! hiddenPhaseRun && folder.getChildFile ("hide").exists())
+        {
+            hiddenPhaseRun = true;
+            writeReceived();
+            changeWhileHidden();
+            return;
+        }
+
         // Once the window is on screen: the synthesizer reports every linked parameter once.
         if (! burstSent && editor->presetPanel.isShowing() && ticks > 10)
         {
@@ -157,6 +204,48 @@ private:
                 writeLayout();
             });
         }
+    }
+
+    /** Hides the window, changes parameters from the synthesizer and from a host thread, and
+        shows the window again: the controls must catch up without writing or sending anything.
+    */
+    void changeWhileHidden()
+    {
+        window->setVisible (false);
+
+        for (const auto& address : SynthEmulator::addressTable())
+            synth->sendParameter (address.paramId, secondBurstValue (*Controllers.find (address.paramId)));
+
+        synth->waitUntilDelivered();
+
+        // The two parameters that the synthesizer does not carry, and two that it does.
+        std::thread hostThread ([this]
+        {
+            for (const auto* id : { "AMP_VOLUME", "VIBR_RATE", "LFO_RATE", "OSC2_DETUNE" })
+                if (auto* p = processor->apvts.getParameter (id))
+                    p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.9f : 0.1f);
+        });
+        hostThread.join();
+
+        // Let what the changes posted run before the window comes back.
+        juce::MessageManager::callAsync ([this]
+        {
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            renderEditor ([&state] (MyPluginAudioProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); },
+                          folder.getChildFile ("expected2.png"));
+
+            const auto eventsBefore = host.events.load();
+            const auto receivedBefore = synth->getNumReceived();
+            window->setVisible (true);
+
+            juce::MessageManager::callAsync ([this, eventsBefore, receivedBefore]
+            {
+                folder.getChildFile ("shown.txt").replaceWithText ("written " + juce::String (host.events.load() - eventsBefore) + "\n"
+                                                                   + "sent " + juce::String (synth->getNumReceived() - receivedBefore) + "\n",
+                                                                   false, false, "\n");
+            });
+        });
     }
 
     void writeLayout()
@@ -181,6 +270,8 @@ private:
         if (synth == nullptr || folder == juce::File())
             return;
 
+        receivedWritten = true;
+
         juce::String text;
         const auto received = synth->getReceived();
         text << "changes " << cutoffChanges.load() << "\n" << "received " << (int) received.size() << "\n";
@@ -202,8 +293,9 @@ private:
     std::unique_ptr<MainWindow> window;
     juce::RangedAudioParameter* cutoff = nullptr;
     std::atomic<int> cutoffChanges { 0 };
+    HostCounter host;
     int ticks = 0;
-    bool burstSent = false;
+    bool burstSent = false, hiddenPhaseRun = false, receivedWritten = false;
 };
 
 // The shared code is built as a plug-in, so the application macros are spelt out here.

@@ -5,7 +5,10 @@
 #  2. a screenshot of the section panels must match a rendering of an editor whose parameters were
 #     set directly (and must not match one at the default values);
 #  3. xdotool drags the filter cutoff knob; the emulator must have received exactly one cutoff
-#     message per value change and nothing else.
+#     message per value change and nothing else;
+#  4. the window is hidden while the synthesizer reports every linked parameter again and a host
+#     thread changes a few; shown again, the panels must match a rendering of an editor set directly
+#     to those values (and not the first burst's), and coming back must write and send nothing.
 #
 # Usage: updates.sh <program> <output folder>
 set -euo pipefail
@@ -75,6 +78,24 @@ xdotool mouseup 1
 sleep 0.5
 import -window root "$out/after-drag.png"
 
+# Hidden, changed, shown again.
+xdotool mousemove 0 0
+touch "$out/hide"
+waitFor "$out/shown.txt" 60
+sleep 1.5
+import -window root "$out/screen2.png"
+convert "$out/screen2.png" -crop "${pw}x${ph}+${px}+${py}" +repage "$out/shown2.png"
+convert "$out/expected2.png" -crop "${pw}x${ph}+$((px - ex))+$((py - ey))" +repage "$out/expected2-area.png"
+
+againstSecond=$(differing "$out/shown2.png" "$out/expected2-area.png")
+againstFirst=$(differing "$out/shown2.png" "$out/expected-area.png")
+echo "shown again: $againstSecond pixels differ from the editor set to the new values, $againstFirst from the first burst's"
+(( againstFirst > total / 100 )) || fail "the first burst's rendering is as close as the new one: the comparison shows nothing"
+(( againstSecond * 1000 < total )) || fail "$againstSecond of $total pixels differ from an editor set directly to the new values: the controls kept stale values"
+written=$(awk '/^written/{print $2}' "$out/shown.txt")
+sent=$(awk '/^sent/{print $2}' "$out/shown.txt")
+[[ "$written" -eq 0 && "$sent" -eq 0 ]] || fail "showing the window again wrote $written values or gestures and sent $sent messages"
+
 touch "$out/quit"
 for _ in $(seq 1 200); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$appPid" 2> /dev/null && fail "the program did not quit"
@@ -91,4 +112,4 @@ echo "knob drag: $changes value changes, $received messages received"
 others=$(tail -n +3 "$out/received.txt" | grep -vic '^f0 7d 00 20 00' || true)
 [[ "$others" -eq 0 ]] || fail "$others messages other than the cutoff's: $(tail -n +3 "$out/received.txt")"
 
-echo "PASS: the window followed the burst, and the knob sent one message per value change"
+echo "PASS: the window followed the burst, the knob sent one message per value change, and the hidden window caught up when shown"

@@ -205,6 +205,30 @@ TEST_F (FramedList, ListenersAreRegisteredOnceAndNeverNull)
     EXPECT_EQ (log, juce::StringArray ({ "first row 0 selected 0" }));
 }
 
+TEST_F (FramedList, PointingHandShowsOverEveryRowNotOnlyTheListBox)
+{
+    list.selectRow (1);
+    paint (list);
+
+    // The cursor the mouse shows is that of the component under it (JUCE asks its look-and-feel).
+    const auto cursorAt = [this] (juce::Point<int> p)
+    {
+        auto* under = box().getComponentAt (p);
+        return under == nullptr ? juce::MouseCursor() : under->getLookAndFeel().getMouseCursorFor (*under);
+    };
+
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+
+    for (int row = 0; row < waveforms.size(); ++row)
+    {
+        SCOPED_TRACE (row);
+        ASSERT_NE (rowComponent (row), nullptr);
+
+        for (const auto x : { 1, box().getWidth() / 2, box().getWidth() - 2 })
+            EXPECT_TRUE (cursorAt ({ x, row * 10 + 5 }) == hand) << "not the pointing hand at x " << x;
+    }
+}
+
 TEST_F (FramedList, NeverTakesKeyboardFocus)
 {
     EXPECT_FALSE (box().getWantsKeyboardFocus());

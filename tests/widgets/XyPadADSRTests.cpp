@@ -224,6 +224,35 @@ TEST_F (EnvelopePad, AttackHandleSetsTheAttackTimeWithinItsStage)
     EXPECT_EQ (text (XyPadADSR::attackAxis), "99");
 }
 
+TEST_F (EnvelopePad, AttackHandleStaysInItsAreaAfterAFullLeftDragBehindAFractionalHold)
+{
+    // HOLD 500 puts the hold handle at 25.9, drawn on pixel 25, where the attack area begins.
+    place ({ 500, 300, 300, 511, 300 });
+    ASSERT_EQ (pad.holdThumb.getX(), 25);
+
+    HandleDrag (pad.attackThumb).by (-80, 0).release();
+    ASSERT_EQ (pad.attackThumb.getX(), 25);
+    EXPECT_FLOAT_EQ (plain ("EG1_ATTACK"), 0.0f);
+    EXPECT_GE (pad.attackWidth, 0.0);
+
+    // The next hold drag carries the attack handle along on top of it, not a pixel behind.
+    HandleDrag (pad.holdThumb).by (10, 0).release();
+    ASSERT_EQ (pad.holdThumb.getX(), 35);
+    EXPECT_EQ (pad.attackThumb.getX(), 35);
+    EXPECT_EQ (pad.decaySustainThumb.getX(), 35 + 15 + (int) pad.decayWidth);
+
+    // The curve rises straight from the hold handle to the attack handle: nothing left of the line.
+    const auto image = paint (pad);
+    const auto lineX = pad.holdThumb.getX() + 7;
+
+    for (const auto y : { 20, 50, 80 })
+    {
+        SCOPED_TRACE (y);
+        EXPECT_TRUE (pixelIsClear (image, lineX - 2, y));
+        EXPECT_FALSE (pixelIsClear (image, lineX, y));
+    }
+}
+
 TEST_F (EnvelopePad, DecaySustainHandleSetsBothInsideOpenGestures)
 {
     HandleDrag drag (pad.decaySustainThumb);
