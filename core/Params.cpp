@@ -175,3 +175,35 @@ float normalisedFromPlain (const TController& row, float plainValue) noexcept
 
     return 0.0f;
 }
+
+//==============================================================================
+SwitchParameter::SwitchParameter (const juce::String& paramId, const juce::String& name, bool defaultValue)
+    : AudioParameterBool (paramId, name, defaultValue)
+{
+    addListener (this);
+}
+
+SwitchParameter::~SwitchParameter()
+{
+    cancelPendingUpdate();
+    removeListener (this);
+}
+
+float SwitchParameter::getValue() const
+{
+    return get() ? 1.0f : 0.0f;
+}
+
+void SwitchParameter::parameterValueChanged (int, float writtenValue)
+{
+    if (writtenValue != 0.0f && writtenValue != 1.0f)
+        triggerAsyncUpdate();
+}
+
+void SwitchParameter::handleAsyncUpdate()
+{
+    // The host keeps the value it wrote until it hears another.
+    beginChangeGesture();
+    sendValueChangedMessageToListeners (getValue());
+    endChangeGesture();
+}

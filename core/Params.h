@@ -52,3 +52,28 @@ void PrepareControllers();
 
 /** Normalises a plain value by the row's kind (plain / 1023, index / (choices - 1), or 0 and 1). */
 float normalisedFromPlain (const TController& row, float plainValue) noexcept;
+
+/** A switch as the host sees it: JUCE's bool parameter with the same ID, name, default and kind,
+    whose normalised value is always exactly 0 or 1. JUCE's own keeps whatever a host writes, so
+    a switch set to 0.76 read 0.76, was saved as on, and a restore that held it on changed nothing
+    and left it reading another value in between. Here 0.5 and above is on, and a host that wrote
+    anything but 0 or 1 is told, on the message thread, the value the switch took.
+*/
+class SwitchParameter final : public juce::AudioParameterBool,
+                              private juce::AudioProcessorParameter::Listener,
+                              private juce::AsyncUpdater
+{
+public:
+    SwitchParameter (const juce::String& paramId, const juce::String& name, bool defaultValue);
+    ~SwitchParameter() override;
+
+private:
+    float getValue() const override;
+
+    // Any thread: the value as the writer gave it, before it became 0 or 1.
+    void parameterValueChanged (int, float writtenValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void handleAsyncUpdate() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SwitchParameter)
+};

@@ -47,7 +47,7 @@ namespace
                 return std::make_unique<juce::AudioParameterFloat> (row.paramId, row.name, row.range, row.defaultValue);
 
             case boolKind:
-                return std::make_unique<juce::AudioParameterBool> (row.paramId, row.name, row.defaultValue != 0.0f);
+                return std::make_unique<SwitchParameter> (row.paramId, row.name, row.defaultValue != 0.0f);
         }
 
         jassertfalse;
@@ -173,22 +173,41 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     auto newState = juce::ValueTree::fromXml (*xml);
 
-    // A "value" that is not a number would reach the parameter as NaN: it counts as missing.
-    for (auto child : newState)
-        if (std::isnan ((double) child.getProperty ("value")))
-            child.removeProperty ("value", nullptr);
-
-    // A parameter named twice takes its last child; an earlier one would stay behind with a stale
-    // value and make the next restore of this state send the parameter twice.
+    // Only a "PARAM" child with the ID of a parameter carries its value. The store would bind a
+    // parameter to a child of any type that names it, so such children are kept out of the tree
+    // while it binds and are put back after every "PARAM" child, where no reader takes them for the
+    // parameter's. A parameter named twice takes its last child; an earlier one would stay behind
+    // with a stale value and make the next restore of this state send the parameter twice.
+    std::vector<juce::ValueTree> children, putBack;
     std::set<juce::String> named;
 
     for (int i = newState.getNumChildren(); --i >= 0;)
     {
-        const auto paramId = newState.getChild (i).getProperty ("id").toString();
+        auto child = newState.getChild (i);
+        const auto paramId = child.getProperty ("id").toString();
 
-        if (! named.insert (paramId).second && Controllers.find (paramId) != nullptr)
-            newState.removeChild (i, nullptr);
+        if (Controllers.find (paramId) == nullptr)
+        {
+            children.push_back (child);
+        }
+        else if (! child.hasType ("PARAM"))
+        {
+            putBack.push_back (child);
+        }
+        else if (named.insert (paramId).second)
+        {
+            // A "value" that is not a number would reach the parameter as NaN: it counts as missing.
+            if (std::isnan ((double) child.getProperty ("value")))
+                child.removeProperty ("value", nullptr);
+
+            children.push_back (child);
+        }
     }
+
+    newState.removeAllChildren (nullptr);
+
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        newState.appendChild (*it, nullptr);
 
     const juce::ScopedLock sl (stateLock);
 
@@ -207,6 +226,9 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
             newState.appendChild (juce::ValueTree ("PARAM", { { "id", paramId }, { "value", value->load() } }), nullptr);
 
     apvts.replaceState (newState);
+
+    for (auto it = putBack.rbegin(); it != putBack.rend(); ++it)
+        apvts.state.appendChild (*it, nullptr);
 }
 
 bool MyPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -284,7 +306,8 @@ void MyPluginAudioProcessor::setParameterValue (const juce::String& paramId, flo
     const auto* previousWriter = std::exchange (processorWritingWithoutEcho, this);
     echoGuard.exchange (true);
 
-    if (auto* parameter = apvts.getParameter (paramId))
+    // A value that is not a number (or not finite) would pass the limit and reach the parameter.
+    if (auto* parameter = apvts.getParameter (paramId); parameter != nullptr && std::isfinite (normalisedValue))
     {
         normalisedValue = juce::jlimit (0.0f, 1.0f, normalisedValue);
 

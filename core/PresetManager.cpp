@@ -60,10 +60,9 @@ namespace
 
     const juce::Identifier idProperty ("id");
 
-    // Read as text first: JUCE's file parser works on the raw bytes and steps past malformed UTF-8.
     std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
     {
-        return UntrustedXml::parse (file.loadFileAsString());
+        return UntrustedXml::parseFile (file);
     }
 } // namespace
 
@@ -200,6 +199,10 @@ bool PresetManager::loadPreset (const juce::String& presetName)
 
         for (const auto& fileChild : preset)
         {
+            // Only a "PARAM" child carries a parameter's value.
+            if (! fileChild.hasType ("PARAM"))
+                continue;
+
             auto stateChild = valueTreeState.state.getChildWithProperty (idProperty, fileChild.getProperty (idProperty));
 
             if (! stateChild.isValid())

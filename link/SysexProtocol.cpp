@@ -155,7 +155,7 @@ namespace Sysex
 
     juce::MidiMessage makeMessage (juce::uint8 address, juce::uint8 param, juce::uint16 value)
     {
-        const juce::uint8 bytes[messageSize] = { 0xF0, 0x7D, 0x00, address, param,
+        const juce::uint8 bytes[messageSize] = { 0xF0, manufacturerId, 0x00, address, param,
                                                  (juce::uint8) ((value >> 7) & 0x7F),
                                                  (juce::uint8) (value & 0x7F), 0xF7 };
         return juce::MidiMessage (bytes, messageSize, 0.0);
@@ -165,7 +165,8 @@ namespace Sysex
     {
         const auto* bytes = message.getRawData();
 
-        if (message.getRawDataSize() < messageSize || bytes[0] != 0xF0)
+        // Other makers' messages and the universal ones may share the cable (a merger, an interface).
+        if (message.getRawDataSize() < messageSize || bytes[0] != 0xF0 || bytes[1] != manufacturerId)
             return false;
 
         // Bytes 5 and 6 are not masked: a stray high bit still lands in the 16-bit value.

@@ -9,6 +9,11 @@ namespace Sysex
 {
     constexpr int messageSize = 8;
 
+    /** Byte 1 of every message of the protocol, the identifier reserved for non-commercial use: a
+        System Exclusive message with any other is another device's and is not the synthesizer's.
+    */
+    constexpr juce::uint8 manufacturerId = 0x7D;
+
     constexpr juce::uint8 systemSection = 0x00;
     constexpr juce::uint8 modulationSection = 0x40;
     constexpr juce::uint8 slotReportAddress = 0x01;
@@ -59,7 +64,10 @@ namespace Sysex
         juce::uint16 value;
     };
 
-    /** Reads a message of the synthesizer: false for anything that is not System Exclusive of at least 8 bytes. */
+    /** Reads a message of the synthesizer: false for anything that is not System Exclusive of at least
+        8 bytes with the protocol's manufacturer byte. The device byte and the bytes after byte 7 are
+        not examined.
+    */
     bool decode (const juce::MidiMessage& message, Fields& fields) noexcept;
 
     juce::MidiMessage linkPing();

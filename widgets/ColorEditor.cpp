@@ -141,7 +141,7 @@ void ColorEditorComponent::loadColours (const juce::String& name, const juce::St
 
     const auto selectedId = colourBox.getSelectedId();
 
-    if (const auto root = UntrustedXml::parse (file.loadFileAsString()); root != nullptr && root->hasTagName (rootTag))
+    if (const auto root = UntrustedXml::parseFile (file); root != nullptr && root->hasTagName (rootTag))
     {
         // Matched by position first and by number second.
         auto i = 0;

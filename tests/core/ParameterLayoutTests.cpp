@@ -209,3 +209,98 @@ TEST_F (ParameterLayout, WorkingRowEndsOnTheLastRow)
     ASSERT_EQ (processor->currentController, &Controllers[94]);
     EXPECT_EQ (processor->currentController->paramId, "VIBR_RATE");
 }
+
+namespace juce
+{
+    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    void runPendingMessages()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+} // namespace
+
+TEST_F (ParameterLayout, SwitchReadsExactlyOffOrOnWhateverTheHostWrites)
+{
+    const struct
+    {
+        float written;
+        float read;
+    } cases[] = { { 0.76f, 1.0f }, { 0.5f, 1.0f }, { 0.4999f, 0.0f }, { 0.2f, 0.0f }, { 1.0e-7f, 0.0f },
+                  { 0.9999f, 1.0f }, { 1.0f, 1.0f }, { 0.0f, 0.0f } };
+
+    for (auto* parameter : processor->getParameters())
+    {
+        const auto paramId = idOf (parameter);
+
+        if (Controllers.find (paramId)->kind != boolKind)
+            continue;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (paramId + " written as " + juce::String (c.written));
+            RecordingProcessorListener host (*processor);
+
+            parameter->setValueNotifyingHost (c.written);
+
+            EXPECT_EQ (parameter->getValue(), c.read);
+            EXPECT_EQ (processor->apvts.getRawParameterValue (paramId)->load(), c.read);
+            EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter)->get(), c.read == 1.0f);
+
+            // A host that wrote a value in between hears, on the message thread, the one the switch took.
+            runPendingMessages();
+            std::vector<std::string> heard;
+
+            for (const auto& e : host.getEvents())
+                heard.push_back (e.kind == RecordingProcessorListener::Kind::begin ? "begin"
+                               : e.kind == RecordingProcessorListener::Kind::end   ? "end"
+                               : e.value == c.written                              ? "written"
+                                                                                   : e.value == c.read ? "taken" : "other");
+
+            const std::vector<std::string> asIs { "written" }, corrected { "written", "begin", "taken", "end" };
+            EXPECT_EQ (heard, c.written == c.read ? asIs : corrected);
+        }
+    }
+}
+
+TEST_F (ParameterLayout, RestoreBringsBackEverySwitchAHostSetInBetween)
+{
+    // What a host does when it tests a restore: random values, a save, other random values, the restore.
+    juce::Random random (76);
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> switches;
+
+    for (auto* parameter : processor->getParameters())
+        if (Controllers.find (idOf (parameter))->kind == boolKind)
+            switches.emplace_back (parameter, 0.0f);
+
+    for (int run = 0; run < 20; ++run)
+    {
+        for (auto& [parameter, saved] : switches)
+        {
+            parameter->setValueNotifyingHost (random.nextFloat());
+            saved = parameter->getValue();
+        }
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+
+        for (auto& [parameter, saved] : switches)
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        runPendingMessages();
+
+        for (const auto& [parameter, saved] : switches)
+        {
+            SCOPED_TRACE (idOf (parameter) + " in run " + juce::String (run));
+            EXPECT_EQ (parameter->getValue(), saved);
+            EXPECT_TRUE (saved == 0.0f || saved == 1.0f);
+        }
+    }
+}

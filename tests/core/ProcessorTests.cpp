@@ -246,6 +246,41 @@ TEST_F (Processor, UnknownIdChangesNothing)
     EXPECT_EQ (synth.getNumReceived(), 0);
 }
 
+TEST_F (Processor, ValueThatIsNotFiniteChangesNothing)
+{
+    openOutput();
+    setPlainAsHost ("FLT_CUTOFF", 300.0f);
+    setPlainAsHost ("LFO_SYNC", 1.0f);
+    synth.clearReceived();
+
+    for (const auto standalone : { false, true })
+    {
+        MyPluginAudioProcessor::overrideStandaloneTest (standalone);
+
+        for (const auto* paramId : { "FLT_CUTOFF", "LFO_SYNC", "KBD_MODE" })
+        {
+            for (const auto value : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                                      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+            {
+                SCOPED_TRACE (juce::String (paramId) + " = " + juce::String (value) + (standalone ? " standalone" : " plug-in"));
+                const auto before = processor->apvts.getParameter (paramId)->getValue();
+                RecordingProcessorListener host (*processor);
+
+                processor->setParameterValue (paramId, value);
+
+                EXPECT_EQ (processor->apvts.getParameter (paramId)->getValue(), before);
+                EXPECT_TRUE (host.getEvents().empty());
+                EXPECT_TRUE (processor->gestureParameterIds.isEmpty());
+                EXPECT_FALSE (processor->echoGuard);
+            }
+        }
+    }
+
+    MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 300.0f);
+    EXPECT_EQ (synth.getNumReceived(), 0);
+}
+
 TEST_F (Processor, GuardIsRaisedForTheWriteOnly)
 {
     struct Probe final : public juce::AudioProcessorValueTreeState::Listener

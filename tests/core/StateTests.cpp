@@ -505,46 +505,140 @@ TEST_F (PluginState, RestoredPropertiesAreExactlyThoseOfTheChunk)
     EXPECT_FALSE (xmlOf (saveState (processor))->hasAttribute ("MOD_SLOT"));
 }
 
-TEST (UntrustedXml, CountsNestingAsTheParserDoes)
+namespace
 {
-    const struct
+    juce::String nested (const char* tag, int depth)
     {
-        const char* text;
-        int depth;
-    } cases[] =
-    {
-        { "<a/>",                                            1 },
-        { "<?xml version=\"1.0\"?><a><b/><b></b></a>",      2 },
-        { "<a x=\"/>\"><b y='>'/></a>",                      2 },
-        { "<a x='<b><c>'><b/></a>",                          2 },
-        { "<a><!-- <b><c><d> --><b/></a>",                   2 },
-        { "<a><![CDATA[<b><c><d>]]></a>",                    1 },
-        { "<a><b><c><d/></c></b></a>",                       4 },
-        { "<a><b></b><b><c/></b></a>",                       3 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.text);
-        EXPECT_TRUE (UntrustedXml::nestsDeeperThan (c.text, c.depth - 1));
-        EXPECT_FALSE (UntrustedXml::nestsDeeperThan (c.text, c.depth));
-        EXPECT_NE (UntrustedXml::parse (c.text), nullptr);
+        return juce::String::repeatedString (juce::String ("<") + tag + ">", depth)
+             + juce::String::repeatedString (juce::String ("</") + tag + ">", depth);
     }
 
-    // The state itself is two levels deep, far inside the limit.
-    const auto limit = juce::String::repeatedString ("<a>", UntrustedXml::maxDepth) + juce::String::repeatedString ("</a>", UntrustedXml::maxDepth);
-    EXPECT_NE (UntrustedXml::parse (limit), nullptr);
-    EXPECT_EQ (UntrustedXml::parse ("<b>" + limit + "</b>"), nullptr);
+    // Deep enough to end the process on the stack if JUCE's parser ever reached it.
+    const auto deep = nested ("b", 200000);
+} // namespace
+
+TEST (UntrustedXml, RefusesWhatTheParserWouldExpandRecurseOnLoopOnOrMisread)
+{
+    const juce::String cases[] =
+    {
+        // Document type and entity declarations: JUCE expands entities recursively.
+        "<!DOCTYPE a [<!ENTITY a \"&&a;\">]><Parameters presetName=\"&a;\"/>",
+        "<!DOCTYPE a [<!ENTITY a \"&a;&a;\">]><a><PARAM id=\"LFO_RATE\" value=\"&a;\"/></a>",
+        "<!DOCTYPE a [<!ENTITY x \"xx\"><!ENTITY y \"&x;&x;&x;&x;\"><!ENTITY z \"&y;&y;&y;&y;\">]><a v=\"&z;\"/>",
+        "<?xml version=\"1.0\"?>\n<!doctype a SYSTEM \"/etc/passwd\"><a>&a;</a>",
+        "<a><!ENTITY a \"x\"></a>",
+        "<!-- <!DOCTYPE a> --><a/>",
+        "<a/><!DOCTYPE a>",
+        // Nesting beyond the limit, also where a reader that skips quotes or comments would not see it.
+        deep,
+        "<a>" + nested ("b", UntrustedXml::maxDepth) + "</a>",
+        "<a x=\"&#x\" y=\">" + deep + "\"/>",
+        "<a x=\"&#1\" y=\">" + deep + "\"/>",
+        "<a x=\"&unknown\" y=\">;" + deep + "\"/>",
+        "<a <!-- \" --> >" + deep + "\"/>",
+        // A processing instruction inside an element: JUCE loops for ever when text follows it.
+        "<Parameters><PARAM id=\"X\"/><?pi?>text</Parameters>",
+        "<?xml version=\"1.0\"?><Parameters> <?pi?> x</Parameters>",
+        "<a><?pi?><b/></a>",
+        // References other than the predefined ones and those of characters that exist.
+        "<a x=\"&foo;\"/>", "<a>&foo;</a>", "<a x=\"&#0;\"/>", "<a x=\"&#x110000;\"/>", "<a x=\"&#1a;\"/>",
+        "<a x=\"&#x;\"/>", "<a x=\"&#0000000000065;\"/>", "<a x=\"&#x000000041;\"/>", "<a x=\"&amp\"/>",
+        // Markup that JUCE reads otherwise than XML does.
+        "< a/>", "<a/ >", "<a><b></a></b>", "<a x=1/>", "<a x/>", "<a x=\"1\"", "<a>", "<a><!-- </a>",
+        "<a><![CDATA[</a>", "<a><!x></a>", "<a>< b/></a>", "text<a/>", "<a\xc3\xa9/>", "",
+        // Too many attributes.
+        "<a" + [] { juce::String s; for (int i = 0; i <= UntrustedXml::maxAttributes; ++i) s << " a" << i << "=\"\""; return s; }() + "/>",
+        // Larger than any state.
+        "<a x=\"" + juce::String::repeatedString ("x", UntrustedXml::maxBytes) + "\"/>",
+    };
+
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 120));
+        EXPECT_FALSE (UntrustedXml::isSafeForTheParser (text));
+        EXPECT_EQ (UntrustedXml::parse (text), nullptr);
+        EXPECT_EQ (UntrustedXml::parseUtf8 (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()), nullptr);
+    }
+
+    // An attribute twice: the tree built from it would save another value than it was restored with.
+    EXPECT_EQ (UntrustedXml::parse ("<a x=\"1\" x=\"2\"/>"), nullptr);
+    EXPECT_EQ (UntrustedXml::parse ("<a><b x=\"1\" y=\"\" x=\"2\"/></a>"), nullptr);
+
+    // Bytes that are not UTF-8.
+    const char notUtf8[] = "<a x=\"\xff\xfe\"/>";
+    EXPECT_EQ (UntrustedXml::parseUtf8 (notUtf8, (int) strlen (notUtf8)), nullptr);
 }
 
-TEST (UntrustedXml, ProcessingInstructionBeforeTextInsideAnElementIsRefusedRatherThanHangingTheParser)
+TEST (UntrustedXml, AcceptsWellFormedTextAsTheParserReadsIt)
 {
-    // JUCE's parser never returns from this shape; a preset file holding it hung the loader.
-    EXPECT_EQ (UntrustedXml::parse ("<Parameters><PARAM id=\"X\"/><?pi?>text</Parameters>"), nullptr);
-    EXPECT_EQ (UntrustedXml::parse ("<?xml version=\"1.0\"?><Parameters><?pi?>x</Parameters>"), nullptr);
+    const juce::String cases[] =
+    {
+        "<a/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Parameters/>",
+        "  <?xml version=\"1.0\"?><Parameters><PARAM id=\"X\" value=\"1\"/></Parameters>",
+        // Comments holding "<?", and a stylesheet instruction after the declaration.
+        "<?xml version=\"1.0\"?><!-- made by <?php ?> --><a><!-- <?x?> --><b/>text<!-- ? --></a>",
+        "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"style.xsl\"?>\n<Parameters presetName=\"A\"/>",
+        "<a/><?after the element?> anything",
+        "<a x=\"/>\"><b y='>'/></a>",
+        "<a x='<b><c>'><b/></a>",
+        "<a><![CDATA[<b><c><!DOCTYP E>]]></a>",
+        "<a x=\"&amp;&lt;&gt;&quot;&apos;&#233;&#xE9;&#x10FFFF;&#1114111;&AMP;\">&amp; t&#10;ext &#x20AC;</a>",
+        "<a\n  x = \"1\"\ty='2'\r\n/>",
+        "<a.b-c_d:e x.y=\"\"></a.b-c_d:e >",
+        "<a>caf\xc3\xa9 \xf0\x9f\x8e\xb9</a>",
+        nested ("a", UntrustedXml::maxDepth),
+        // JUCE closes every open element at a close tag that the text ends in.
+        "<a><b x=\"1\"><c/></b></a",
+    };
 
-    // The declaration the system writes itself is still accepted, with or without leading space.
-    EXPECT_NE (UntrustedXml::parse ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Parameters/>"), nullptr);
-    EXPECT_NE (UntrustedXml::parse ("  <?xml version=\"1.0\"?><Parameters><PARAM id=\"X\" value=\"1\"/></Parameters>"), nullptr);
-    EXPECT_NE (UntrustedXml::parse ("<Parameters/>"), nullptr);
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 120));
+        EXPECT_TRUE (UntrustedXml::isSafeForTheParser (text));
+
+        const auto accepted = UntrustedXml::parse (text);
+        const auto reference = juce::parseXML (text);
+        ASSERT_NE (accepted, nullptr);
+        ASSERT_NE (reference, nullptr);
+        EXPECT_TRUE (accepted->isEquivalentTo (reference.get(), false));
+    }
+}
+
+TEST (UntrustedXml, EveryCharacterTheSystemWritesReadsBack)
+{
+    // Every character, which JUCE writes as it is or as a reference, in both formats the system uses.
+    juce::String everything;
+
+    for (juce::juce_wchar c = 1; c < 0x800; ++c)
+        everything += c;
+
+    everything << juce::String::charToString (0xffff) << juce::String::charToString (0x10000) << juce::String::charToString (0x10ffff);
+
+    juce::XmlElement root ("Parameters");
+    root.setAttribute ("presetName", everything);
+    auto* child = root.createNewChildElement ("PARAM");
+    child->setAttribute ("id", "<!DOCTYPE a>");
+    child->setAttribute ("value", 1.5);
+
+    for (const auto& format : { juce::XmlElement::TextFormat(), juce::XmlElement::TextFormat().singleLine() })
+    {
+        const auto text = root.toString (format);
+        const auto read = UntrustedXml::parse (text);
+        ASSERT_NE (read, nullptr);
+        EXPECT_TRUE (read->isEquivalentTo (&root, false));
+        EXPECT_EQ (read->getStringAttribute ("presetName"), everything);
+    }
+}
+
+TEST (UntrustedXml, FileLargerThanAnyStateIsNotRead)
+{
+    const juce::TemporaryFile file;
+    ASSERT_TRUE (file.getFile().replaceWithText ("<a x=\"" + juce::String::repeatedString ("x", UntrustedXml::maxBytes) + "\"/>"));
+    EXPECT_EQ (UntrustedXml::parseFile (file.getFile()), nullptr);
+
+    ASSERT_TRUE (file.getFile().replaceWithText ("<a x=\"1\"/>"));
+    ASSERT_NE (UntrustedXml::parseFile (file.getFile()), nullptr);
+    EXPECT_EQ (UntrustedXml::parseFile (file.getFile())->getStringAttribute ("x"), "1");
+    EXPECT_EQ (UntrustedXml::parseFile (file.getFile().getSiblingFile ("missing")), nullptr);
 }

@@ -819,6 +819,43 @@ TEST_F (UpdateClosures, HiddenControlPanelFlashesNothing)
     EXPECT_EQ (editor->vcaPanel.sliders[1].getValue(), (double) plainValue ("AMP_DRIVE"));
 }
 
+TEST_F (UpdateClosures, OtherDevicesMessagesFlashNothingAndRetitleNothing)
+{
+    auto& panel = editor->controlPanel;
+    panel.receiveButton.setEnabled (true);
+    settle();
+
+    // A title the synthesizer's own message to the slot would replace.
+    editor->modTabs.setTabName (0, "untouched");
+
+    const SynthEmulator::Bytes foreign[] =
+    {
+        { 0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x10, 0x05, 0x00, 0xF7 },   // time-code full frame
+        { 0xF0, 0x7E, 0x7F, 0x40, 0x02, 0x00, 0x05, 0xF7 },               // universal non-real-time
+        { 0xF0, 0x00, 0x20, 0x40, 0x04, 0x00, 0x02, 0xF7 },               // a three-byte maker
+        { 0xF0, 0x43, 0x00, 0x20, 0x00, 0x00, 0x05, 0xF7 },               // a one-byte maker
+    };
+
+    for (const auto& bytes : foreign)
+    {
+        SCOPED_TRACE (SynthEmulator::toHex (bytes));
+        synth.sendBytes (bytes);
+        ASSERT_TRUE (synth.waitUntilDelivered());
+        runPendingMessages();
+
+        EXPECT_FALSE (tinted (panel.receiveButtonStyle));
+        EXPECT_FALSE (panel.receiveButtonStyle.isTimerRunning());
+        EXPECT_EQ (editor->modTabs.getTabNames()[0], "untouched");
+    }
+
+    // The synthesizer's message to the slot, naming no parameter, flashes and retitles.
+    synth.sendBytes ({ 0xF0, 0x7D, 0x00, 0x40, 0x02, 0x00, 0x05, 0xF7 });
+    ASSERT_TRUE (synth.waitUntilDelivered());
+    runPendingMessages();
+    EXPECT_TRUE (tinted (panel.receiveButtonStyle));
+    EXPECT_NE (editor->modTabs.getTabNames()[0], "untouched");
+}
+
 TEST_F (UpdateClosures, EditMarkIsAddedOncePerRunOfEdits)
 {
     auto& pm = *processor->presetManager;
