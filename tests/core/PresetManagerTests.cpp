@@ -322,6 +322,59 @@ TEST_F (PresetFiles, MalformedUtf8WasReadPastItsEnd)
     EXPECT_EQ (parsePreset ("Imported")->getStringAttribute ("presetName"), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9\xc3\xb0")));
 }
 
+TEST_F (PresetFiles, HostileFilesChangeNothingAndStayWhereTheyAre)
+{
+    // Each would change FLT_CUTOFF to 5 if it were read; the first four ended or hung the process.
+    const auto param = juce::String ("<PARAM id=\"FLT_CUTOFF\" value=\"5\"/>");
+    const auto deep = juce::String::repeatedString ("<b>", 200000) + juce::String::repeatedString ("</b>", 200000);
+
+    const juce::String cases[] =
+    {
+        "<?xml version=\"1.0\"?><!DOCTYPE p [<!ENTITY a \"&&a;\">]><Parameters presetName=\"&a;\">" + param + "</Parameters>",
+        "<!DOCTYPE p [<!ENTITY a \"aa\"><!ENTITY b \"&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;\">]><Parameters x=\"&c;\">" + param + "</Parameters>",
+        "<Parameters>" + param + "<?pi?>text</Parameters>",
+        "<Parameters x=\"&#x\" y=\">" + deep + "\">" + param + "</Parameters>",
+        "<Parameters>" + deep + param + "</Parameters>",
+        "<Parameters x=\"" + juce::String::repeatedString ("x", 1 << 20) + "\">" + param + "</Parameters>",
+    };
+
+    std::map<juce::String, float> defaults;
+
+    for (const auto& row : Controllers)
+        defaults[row.paramId] = row.defaultValue;
+
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 100));
+        processor.reset();
+        vendorFolder.deleteRecursively();
+        ASSERT_TRUE (outside.createDirectory());
+
+        // In the folder as the default preset at start: it is neither read nor replaced.
+        writePreset ("DefaultPreset", text);
+        const auto atStart = snapshotOf (vendorFolder);
+        start();
+        EXPECT_EQ (allValues(), defaults);
+        EXPECT_EQ (snapshotOf (vendorFolder), atStart);
+
+        // Loaded, and imported from elsewhere: nothing changes, nothing is written, nothing is sent.
+        openOutput();
+        writePreset ("Hostile", text);
+        const auto source = outside.getChildFile ("hostile.xml");
+        ASSERT_TRUE (source.replaceWithText (text));
+        const auto before = snapshotOf (vendorFolder);
+        const auto name = presets().getCurrentPreset();
+
+        presets().loadPreset ("Hostile");
+        presets().importPreset ("Imported", source);
+
+        EXPECT_EQ (allValues(), defaults);
+        EXPECT_EQ (presets().getCurrentPreset(), name);
+        EXPECT_EQ (snapshotOf (vendorFolder), before);
+        EXPECT_EQ (synth.getNumReceived(), 0);
+    }
+}
+
 TEST_F (PresetFiles, EditNotYetInTheTreeSurvivedALoad)
 {
     start();

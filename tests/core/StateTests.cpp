@@ -269,6 +269,15 @@ TEST_F (PluginState, MalformedChunksChangeNothing)
     const auto nineBytes = chunkOf ("x", 1u, stateMagic, false);
     ASSERT_EQ (nineBytes.getSize(), 9u);
 
+    // The changing state with markup after its declaration and in its root's start tag.
+    const auto declarationEnd = changingText.indexOf ("?>") + 2;
+    const auto crafted = [&] (const juce::String& afterDeclaration, const juce::String& inRoot)
+    {
+        return chunkOf (changingText.substring (0, declarationEnd) + afterDeclaration
+                        + changingText.substring (declarationEnd).replaceFirstOccurrenceOf ("<Parameters ", "<Parameters " + inRoot + " "));
+    };
+    const auto deep = juce::String::repeatedString ("<b>", 200000) + juce::String::repeatedString ("</b>", 200000);
+
     struct Case
     {
         const char* what;
@@ -296,6 +305,16 @@ TEST_F (PluginState, MalformedChunksChangeNothing)
                                                   + juce::String::repeatedString ("</a>", 200000)) },
         // Not well-formed: the state would have saved the second value and restored the first.
         { "an attribute given twice",  chunkOf ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\" value=\"6\"/></Parameters>") },
+        // JUCE's parser expanded the entity without end and ended the process on the stack.
+        { "a self-referencing entity", crafted ("<!DOCTYPE p [<!ENTITY a \"&&a;\">]>", "x=\"&a;\"") },
+        { "entities of entities",      crafted ("<!DOCTYPE p [<!ENTITY a \"aa\"><!ENTITY b \"&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;\">]>", "x=\"&c;\"") },
+        { "a type without entities",   crafted ("<!DOCTYPE Parameters>", "") },
+        // JUCE's parser loops for ever on an instruction followed by text inside an element.
+        { "an instruction in the root", chunkOf (changingText.replace ("/></Parameters>", "/><?pi?>text</Parameters>")) },
+        // JUCE's parser steps over the quote after such a reference and reads the rest as markup.
+        { "a reference without digits", crafted ("", "x=\"&#x\" y=\">" + deep + "\"") },
+        { "an unknown reference",      crafted ("", "x=\"&a\" y=\">;" + deep + "\"") },
+        { "larger than any state",     crafted ("", "x=\"" + juce::String::repeatedString ("x", UntrustedXml::maxBytes) + "\"") },
         { "9 bytes, one byte of text", nineBytes },
         { "XML cut short",             chunkOf (changingText.dropLastCharacters (20)) },
         { "length cuts the XML",       chunkOf (changingText, (juce::uint32) changingText.getNumBytesAsUTF8() - 20) },
@@ -317,6 +336,47 @@ TEST_F (PluginState, MalformedChunksChangeNothing)
         EXPECT_EQ (plainValue (processor, "FLT_CUTOFF"), 777.0f);
         EXPECT_EQ (synth.getNumReceived(), 0);
     }
+}
+
+TEST_F (PluginState, OnlyParamChildrenCarryValues)
+{
+    auto xml = xmlOf (saveState (processor));
+    paramElement (*xml, "LFO_RATE")->setAttribute ("value", 300.0);
+    auto* other = xml->createNewChildElement ("FOO");
+    other->setAttribute ("id", "LFO_RATE");
+    other->setAttribute ("value", 100.0);
+    auto* early = new juce::XmlElement ("Modulation");
+    early->setAttribute ("id", "FLT_CUTOFF");
+    xml->insertChildElement (early, 0);
+
+    restoreState (processor, chunkOf (*xml));
+
+    // The other children neither set their parameter nor reset it to its default.
+    EXPECT_EQ (plainValue (processor, "LFO_RATE"), 300.0f);
+    EXPECT_EQ (plainValue (processor, "FLT_CUTOFF"), 777.0f);
+
+    // They stay in the state, after every "PARAM" child.
+    const auto saved = xmlOf (saveState (processor));
+    ASSERT_NE (saved->getChildByName ("FOO"), nullptr);
+    ASSERT_NE (saved->getChildByName ("Modulation"), nullptr);
+    EXPECT_EQ (saved->getChildByName ("FOO")->getDoubleAttribute ("value"), 100.0);
+    EXPECT_EQ (saved->getNumChildElements(), TControllers::numRows + 2);
+    EXPECT_EQ (saved->getChildElement (TControllers::numRows - 1)->getTagName(), "PARAM");
+
+    // The parameter follows its own child: changes and a preset load keep the two in step.
+    setPlainValue (processor, "LFO_RATE", 301.0f);
+    EXPECT_EQ (paramElement (*xmlOf (saveState (processor)), "LFO_RATE")->getDoubleAttribute ("value"), 301.0);
+
+    processor.presetManager->loadPreset ("DefaultPreset");
+    EXPECT_EQ (plainValue (processor, "LFO_RATE"), 570.0f);
+    EXPECT_EQ (paramElement (*xmlOf (saveState (processor)), "LFO_RATE")->getDoubleAttribute ("value"), 570.0);
+
+    // Restoring the saved state again changes nothing and sends nothing.
+    synth.clearReceived();
+    const auto again = saveState (processor);
+    restoreState (processor, again);
+    EXPECT_EQ (saveState (processor), again);
+    EXPECT_EQ (synth.getNumReceived(), 0);
 }
 
 TEST_F (PluginState, LengthLargerThanTheDataIsCutToTheData)

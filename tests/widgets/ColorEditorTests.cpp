@@ -197,6 +197,42 @@ TEST_F (ColourScheme, ForeignRootChangesNoColourButRefillsTheBox)
     EXPECT_EQ (editor.colourBox.getSelectedId(), 2);
 }
 
+TEST_F (ColourScheme, HostileFileChangesNoColourAndStaysAsItWas)
+{
+    // Each would set the accent to green if it were read; the first two ended or hung the process.
+    const auto child = juce::String (R"(<NamedColour num="1" name="Accent" colour="ff00ff00"/>)");
+    const auto deep = juce::String::repeatedString ("<b>", 200000) + juce::String::repeatedString ("</b>", 200000);
+
+    const juce::String cases[] =
+    {
+        R"(<!DOCTYPE c [<!ENTITY a "&&a;">]><Colour x="&a;">)" + child + "</Colour>",
+        "<Colour>" + child + "<?pi?>text</Colour>",
+        R"(<Colour x="&#x" y=">)" + deep + R"(">)" + child + "</Colour>",
+        "<Colour>" + child + deep + "</Colour>",
+    };
+
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 100));
+        const auto file = writeColourFile (text);
+
+        load (file);
+
+        EXPECT_EQ (accent, juce::Colour (0xffeb460a));
+        EXPECT_EQ (file.loadFileAsString(), text);
+    }
+
+    // The file the editor writes itself still loads exactly.
+    const auto name = uniqueName ("Written");
+    accent = juce::Colour (0x12345678);
+    background = juce::Colour (0xff000001);
+    editor.saveColours (name);
+    accent = background = juce::Colour();
+    editor.loadColours (name, desktopFile (name).getFullPathName());
+    EXPECT_EQ (accent, juce::Colour (0x12345678));
+    EXPECT_EQ (background, juce::Colour (0xff000001));
+}
+
 TEST_F (ColourScheme, LoadNeedsAnExistingFile)
 {
     editor.colourBox.addItem ("Stray", 99);
