@@ -17,10 +17,8 @@ cmake -S "$source" -B "$build" \
     -DZORV_BUILD_FUZZERS=ON -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCHMARKS=OFF || exit 1
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" || exit 1
 
-# The preset folder lives below HOME: a fresh one for this run, never the real one.
+# New inputs go below a folder of this run's own; each fuzzer gives itself a home folder of its own.
 work=$(mktemp -d /tmp/zorv-fuzz.XXXXXX)
-export HOME="$work/home"
-mkdir -p "$HOME"
 # No display either: JUCE falls back to :0 when DISPLAY is empty, and a server that goes away ends the run.
 export DISPLAY=:1999
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"

@@ -16,7 +16,7 @@ set -euo pipefail
 program="$1"
 out="$2/updates"
 rm -rf "$out"
-mkdir -p "$out/home"
+mkdir -p "$out"
 
 logFile="$out/app.log"
 source "$(dirname "$0")/display.sh"
@@ -35,7 +35,7 @@ startDisplay 1600x1200
 
 # The pointer starts outside the window, so that no control is hovered and no tooltip shows.
 xdotool mousemove 0 0
-HOME="$out/home" "$program" "$out" > "$logFile" 2>&1 &
+"$program" "$out" > "$logFile" 2>&1 &
 appPid=$!
 
 waitFor "$out/layout.txt" 60
