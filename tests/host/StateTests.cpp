@@ -2,6 +2,12 @@
 #include "HostedPlugin.h"
 #include "../support/IgnoreXErrors.h"
 
+namespace juce
+{
+    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
     const char* const rootProperties[] = { "presetName", "PresetNumber", "MOD_SLOT", "MOD_PARAM", "OSC_SLOT", "OSC_PARAM",
@@ -15,6 +21,28 @@ namespace
 
         const auto chunk = HostedPlugin::componentChunk (hostState);
         return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    }
+
+    /** Runs the message loop until the condition holds; false when it does not within the time. */
+    bool runMessageLoopUntil (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 10000 && ! condition(); ++i)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+
+        return condition();
+    }
+
+    std::vector<juce::AudioProcessorParameter*> switchesOf (juce::AudioPluginInstance& instance)
+    {
+        std::vector<juce::AudioProcessorParameter*> switches;
+
+        // The two-step choices (the envelope sources) are lists, not switches.
+        for (size_t i = 0; i < Expected::parameters.size(); ++i)
+            if (Expected::parameters[i].steps == Expected::toggle && ! juce::String (Expected::parameters[i].id).endsWith ("_EGSOURCE"))
+                switches.push_back (instance.getParameters()[(int) i]);
+
+        return switches;
     }
 
     std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
@@ -143,12 +171,6 @@ TEST (HostedState, FreshInstanceRestoresEveryParameterAndRootProperty)
     }
 }
 
-namespace juce
-{
-    // JUCE's own step of its message loop: runs one pending message, false when there is none.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 // A project reopened, and then the plug-in's editor opened: the preset bar that the editor builds
 // loaded a preset over the restored sound when DefaultPreset was not the oldest preset file.
 TEST (HostedState, OpeningTheEditorAfterARestoreLoadedAPresetOverTheSound)
@@ -216,4 +238,68 @@ TEST (HostedState, OpeningTheEditorAfterARestoreLoadedAPresetOverTheSound)
     }
 
     old.deleteFile();
+}
+
+TEST (HostedState, SwitchWrittenBetweenOffAndOnReadsBackExactly)
+{
+    const auto plugin = HostedPlugin::load();
+    ASSERT_NE (plugin, nullptr);
+    const auto switches = switchesOf (*plugin);
+    ASSERT_EQ (switches.size(), 17u);
+
+    const std::pair<float, float> cases[] = { { 0.76f, 1.0f }, { 0.3f, 0.0f }, { 0.5f, 1.0f }, { 0.49f, 0.0f } };
+
+    for (const auto& [written, read] : cases)
+    {
+        for (auto* parameter : switches)
+        {
+            SCOPED_TRACE (parameter->getName (64) + " written as " + juce::String (written));
+            parameter->setValueNotifyingHost (written);
+            HostedPlugin::process (*plugin, {});
+
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return parameter->getValue() == read; }))
+                << "reads " << parameter->getValue();
+        }
+    }
+}
+
+// What a strict validator does: values at random, a save, other values at random, the restore.
+TEST (HostedState, RestoreBringsBackEverySwitch)
+{
+    const auto plugin = HostedPlugin::load();
+    ASSERT_NE (plugin, nullptr);
+    const auto switches = switchesOf (*plugin);
+    juce::Random random (5);
+
+    for (int run = 0; run < 5; ++run)
+    {
+        std::vector<float> saved;
+
+        for (auto* parameter : switches)
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        HostedPlugin::process (*plugin, {});
+        runMessageLoopUntil ([&] { return std::all_of (switches.begin(), switches.end(), [] (auto* p) { return p->getValue() == 0.0f || p->getValue() == 1.0f; }); });
+
+        for (auto* parameter : switches)
+            saved.push_back (parameter->getValue());
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+
+        for (auto* parameter : switches)
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        HostedPlugin::process (*plugin, {});
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        HostedPlugin::process (*plugin, {});
+
+        for (size_t i = 0; i < switches.size(); ++i)
+        {
+            SCOPED_TRACE (switches[i]->getName (64) + " in run " + juce::String (run));
+            EXPECT_TRUE (saved[i] == 0.0f || saved[i] == 1.0f) << saved[i];
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return switches[i]->getValue() == saved[i]; }))
+                << "reads " << switches[i]->getValue() << ", saved " << saved[i];
+        }
+    }
 }
