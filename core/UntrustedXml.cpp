@@ -19,9 +19,23 @@ namespace UntrustedXml
             return false;
         }
 
-        bool declaresATypeOrEntity (const juce::String& text)
+        // ASCII only: what is compared is markup.
+        bool startsWithIgnoringCase (const char* text, const char* what) noexcept
         {
-            return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+            for (; *what != 0; ++text, ++what)
+                if (std::tolower ((unsigned char) *text) != std::tolower ((unsigned char) *what))
+                    return false;
+
+            return true;
+        }
+
+        bool declaresATypeOrEntity (const char* text) noexcept
+        {
+            for (const auto* open = strchr (text, '<'); open != nullptr; open = strchr (open + 1, '<'))
+                if (startsWithIgnoringCase (open, "<!DOCTYPE") || startsWithIgnoringCase (open, "<!ENTITY"))
+                    return true;
+
+            return false;
         }
 
         /*  Reads the text up to the end of the document element as JUCE's parser does, byte by byte:
@@ -67,7 +81,7 @@ namespace UntrustedXml
 
             bool startsWithIgnoringCase (const char* what) const noexcept
             {
-                return strncasecmp (t + i, what, strlen (what)) == 0;
+                return UntrustedXml::startsWithIgnoringCase (t + i, what);
             }
 
             bool skipPast (const char* end) noexcept
@@ -304,7 +318,7 @@ namespace UntrustedXml
 
         return size <= (size_t) maxBytes
             && juce::CharPointer_UTF8::isValidString (bytes, (int) size)
-            && ! declaresATypeOrEntity (text)
+            && ! declaresATypeOrEntity (bytes)
             && Reader (bytes).acceptsDocument();
     }
 

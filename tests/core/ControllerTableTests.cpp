@@ -314,30 +314,44 @@ TEST (ControllerTable, NormalisesPlainValuesByKind)
     EXPECT_NEAR (normalisedFromPlain (*Controllers.find ("OSC1_DETUNE"), 512.0f), 0.5004888f, 1.0e-7f);
 }
 
+namespace
+{
+    // Two processors built on two threads both prepare the table; neither may see a row being
+    // written. The exit code: 0 when both read the same full table, 2 when it was filled before.
+    int prepareOnTwoThreads()
+    {
+        if (! Controllers[0].paramId.isEmpty())
+            return 2;
+
+        std::atomic<int> ready { 0 };
+        std::vector<juce::String> seen[2];
+
+        const auto prepareAndRead = [&] (int which)
+        {
+            ++ready;
+
+            while (ready.load() < 2)
+                std::this_thread::yield();
+
+            PrepareControllers();
+
+            for (const auto& row : Controllers)
+                seen[which].push_back (row.paramId + "/" + juce::String (row.choices.size()));
+        };
+
+        std::thread a (prepareAndRead, 0), b (prepareAndRead, 1);
+        a.join();
+        b.join();
+
+        return seen[0] == seen[1] && seen[0].front() == "MOD1_COARSE/0" && seen[0][12] == "MOD1_SRC/13"
+            && seen[0].back() == "VIBR_RATE/0" ? 0 : 1;
+    }
+} // namespace
+
 TEST (ControllerTableConcurrent, TwoThreadsPrepareAtOnce)
 {
-    // Two processors built on two threads both prepare the table; neither may see a row being written.
-    std::atomic<int> ready { 0 };
-    std::vector<juce::String> seen[2];
-
-    const auto prepareAndRead = [&] (int which)
-    {
-        ++ready;
-
-        while (ready.load() < 2)
-            std::this_thread::yield();
-
-        PrepareControllers();
-
-        for (const auto& row : Controllers)
-            seen[which].push_back (row.paramId + "/" + juce::String (row.choices.size()));
-    };
-
-    std::thread a (prepareAndRead, 0), b (prepareAndRead, 1);
-    a.join();
-    b.join();
-
-    EXPECT_EQ (seen[0], seen[1]);
-    EXPECT_EQ (seen[0].front(), "MOD1_COARSE/0");
-    EXPECT_EQ (seen[0].back(), "VIBR_RATE/0");
+    // In this process the table was filled long ago: the race runs in a new process of this
+    // program, in which nothing has prepared the table yet.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::_Exit (prepareOnTwoThreads()), ::testing::ExitedWithCode (0), "");
 }

@@ -82,6 +82,8 @@ namespace Fuzz
         std::vector<juce::MidiMessage> sent;
     };
 
+    using Values = std::vector<float>;
+
     struct Host
     {
         Host()
@@ -91,7 +93,7 @@ namespace Fuzz
             const auto* account = getpwuid (getuid());
 
             if (home == nullptr || (account != nullptr && juce::File (home) == juce::File (account->pw_dir)))
-                fail ("HOME must point at a folder of the fuzzer's own (tests/fuzz/run.sh does so)");
+                fail ("HOME must point at a folder of the fuzzer's own");
 
             MidiPorts::installLayer (&ports);
             processor = new MyPluginAudioProcessor();
@@ -100,15 +102,69 @@ namespace Fuzz
             if (! processor->midiProcessor->hasOutput())
                 fail ("the output did not open");
 
+            // Looked up once: by name, each lookup costs more than the check it serves.
+            for (const auto& row : Controllers)
+            {
+                parameters.push_back (processor->apvts.getParameter (row.paramId));
+                rawValues.push_back (processor->apvts.getRawParameterValue (row.paramId));
+            }
+
             processor->getStateInformation (baseline);
+            putBack();
             ports.takeSent();
         }
 
-        /** Back to the state after start, so that every input starts from the same place. */
+        /** The plain value of every parameter, in the order of the controller table. */
+        Values parameterValues() const
+        {
+            Values values;
+            values.reserve (rawValues.size());
+
+            for (const auto* raw : rawValues)
+                values.push_back (raw->load());
+
+            return values;
+        }
+
+        /** True while the processor is as it was after start: its tree, its properties, its values. */
+        bool isUnchanged() const
+        {
+            return parameterValues() == baselineValues && ! processor->linkReplyReceived && processor->hardwareVersion == 0
+                && processor->apvts.state.isEquivalentTo (baselineState);
+        }
+
+        /** Back to the state after start, so that every input starts from the same place. Most
+            inputs change nothing or only values and properties, which are put back one by one;
+            a processor whose tree changed otherwise gets the whole state again.
+        */
         void reset()
         {
-            processor->setStateInformation (baseline.getData(), (int) baseline.getSize());
             runPendingMessages();
+
+            for (size_t i = 0; i < parameters.size(); ++i)
+                if (rawValues[i]->load() != baselineValues[i])
+                    processor->setParameterValue (Controllers[(int) i].paramId, parameters[i]->convertTo0to1 (baselineValues[i]));
+
+            {
+                const juce::ScopedLock sl (processor->stateLock);
+                auto state = processor->apvts.state;
+
+                for (int i = 0; i < baselineState.getNumProperties(); ++i)
+                {
+                    const auto name = baselineState.getPropertyName (i);
+
+                    if (state.getProperty (name) != baselineState.getProperty (name))
+                        state.setProperty (name, baselineState.getProperty (name), nullptr);
+                }
+            }
+
+            processor->linkReplyReceived = false;
+            processor->hardwareVersion = 0;
+            runPendingMessages();
+
+            if (! isUnchanged())
+                putBack();
+
             ports.takeSent();
         }
 
@@ -123,7 +179,36 @@ namespace Fuzz
         juce::ScopedJuceInitialiser_GUI* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
         RecordingPorts ports;
         MyPluginAudioProcessor* processor = nullptr;
+        std::vector<juce::RangedAudioParameter*> parameters;
+        std::vector<std::atomic<float>*> rawValues;
         juce::MemoryBlock baseline;
+
+    private:
+        void putBack()
+        {
+            // The tree of the state after start, once it has been restored from its chunk.
+            if (baselineState.isValid())
+            {
+                const juce::ScopedLock sl (processor->stateLock);
+                processor->apvts.replaceState (baselineState.createCopy());
+            }
+            else
+            {
+                processor->setStateInformation (baseline.getData(), (int) baseline.getSize());
+            }
+
+            processor->linkReplyReceived = false;
+            processor->hardwareVersion = 0;
+            runPendingMessages();
+
+            // The store writes its values into the tree on a timer: a copy has them all.
+            processor->apvts.copyState();
+            baselineState = processor->apvts.state.createCopy();
+            baselineValues = parameterValues();
+        }
+
+        juce::ValueTree baselineState;
+        Values baselineValues;
     };
 
     inline Host& host()
@@ -132,25 +217,30 @@ namespace Fuzz
         return *instance;
     }
 
-    using Values = std::map<juce::String, float>;
-
-    inline Values parameterValues (MyPluginAudioProcessor& processor)
+    /** One input's time: it starts from the state after start, and puts the processor back when
+        it ends, so that what an input allocates is freed within it (libFuzzer's leak check then
+        has nothing to run again).
+    */
+    struct ScopedInput
     {
-        Values values;
+        ScopedInput()   { host().reset(); }
+        ~ScopedInput()  { host().reset(); }
+    };
 
-        for (const auto& row : Controllers)
-            values[row.paramId] = processor.apvts.getRawParameterValue (row.paramId)->load();
-
-        return values;
+    inline Values parameterValues (MyPluginAudioProcessor&)
+    {
+        return host().parameterValues();
     }
 
     /** Every parameter holds a plain value of its range, and the store agrees with the parameter. */
-    inline void checkParameters (MyPluginAudioProcessor& processor)
+    inline void checkParameters (MyPluginAudioProcessor&)
     {
-        for (const auto& row : Controllers)
+        const auto& h = host();
+
+        for (size_t i = 0; i < h.parameters.size(); ++i)
         {
-            auto* parameter = processor.apvts.getParameter (row.paramId);
-            const auto raw = processor.apvts.getRawParameterValue (row.paramId)->load();
+            const auto* parameter = h.parameters[i];
+            const auto raw = h.rawValues[i]->load();
             const auto normalised = parameter->getValue();
 
             if (! (normalised >= 0.0f && normalised <= 1.0f))
@@ -184,18 +274,30 @@ namespace Fuzz
             lastValue[{ fields.address, fields.param }] = fields.value;
         }
 
+        // The row of each address entry, found once.
+        static const auto rows = []
+        {
+            std::vector<size_t> r;
+
+            for (const auto& entry : Sysex::addressTable())
+                r.push_back ((size_t) Controllers.indexOf (entry.paramId));
+
+            return r;
+        }();
+
         const auto after = parameterValues (processor);
         size_t numMatched = 0;
 
-        for (const auto& entry : Sysex::addressTable())
+        for (size_t e = 0; e < Sysex::addressTable().size(); ++e)
         {
+            const auto& entry = Sysex::addressTable()[e];
             const auto key = std::make_pair ((int) (entry.section | entry.instance), (int) entry.param);
             const auto found = lastValue.find (key);
-            const auto value = after.at (entry.paramId);
+            const auto value = after[rows[e]];
 
             if (found == lastValue.end())
             {
-                if (value != before.at (entry.paramId))
+                if (value != before[rows[e]])
                     fail ("a changed linked parameter was not sent");
 
                 continue;

@@ -3,15 +3,25 @@
 // The state chunk a host hands back: any bytes at all.
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
+    const Fuzz::ScopedInput input;
     auto& host = Fuzz::host();
     auto& processor = *host.processor;
-    host.reset();
 
     const auto before = Fuzz::parameterValues (processor);
+    const auto treeBefore = processor.apvts.state;
     processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 
     Fuzz::checkParameters (processor);
     Fuzz::checkSentMatchesChanges (processor, before, host.ports.takeSent());
+
+    // A chunk that is refused changes nothing at all.
+    if (processor.apvts.state == treeBefore)
+    {
+        if (! host.isUnchanged())
+            Fuzz::fail ("a refused state changed the processor");
+
+        return 0;
+    }
 
     // A restored name can never lead the preset bar to a file outside the folder.
     const auto file = PresetManager::getPresetFile (processor.presetManager->getCurrentPreset());

@@ -31,10 +31,23 @@ for target in "${targets[@]}"; do
     # New inputs go to a scratch corpus; the seeds in the source tree are only read.
     mkdir -p "$work/corpus-$target" "$build/fuzz-artifacts"
 
-    if ! "$build/tests/fuzz/$target" \
-            -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len=65536 \
-            -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
-            "$work/corpus-$target" "$source/tests/fuzz/corpus/$target"; then
+    [[ "$target" == IncomingMidiFuzzer ]] && dict=midi.dict || dict=xml.dict
+    log="$work/$target.log"
+
+    "$build/tests/fuzz/$target" \
+        -seed=1 -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len=65536 \
+        -dict="$source/tests/fuzz/$dict" -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
+        "$work/corpus-$target" "$source/tests/fuzz/corpus/$target" > "$log" 2>&1
+    result=$?
+
+    # Everything but the progress lines.
+    grep -v -E '^#[0-9]+' "$log"
+
+    runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
+    rate=$(awk '/stat::average_exec_per_sec/ {print $2}' "$log")
+    echo "== $target: ${runs:-?} inputs, ${rate:-?} inputs a second"
+
+    if [[ "$result" -ne 0 ]]; then
         echo "== $target FAILED (artifacts in $build/fuzz-artifacts)"
         status=1
     fi

@@ -39,31 +39,36 @@ namespace
 
 TEST_F (BipolarKnob, ArcRunsFromTheTopTowardsTheValue)
 {
-    // Angles clockwise from 12 o'clock: 2 pi is the top, 1.2 pi and 2.8 pi the two ends.
+    // Angles clockwise from 12 o'clock: 2 pi is the top, 1.2 pi and 2.8 pi the two ends. Each value
+    // is sampled on both sides of the top, near it and far from it, so that an arc from the wrong
+    // end, on the wrong side or of the wrong length shows in accent where grey is expected, or the
+    // other way round.
+    const float angles[] = { 1.3f, 1.7f, 1.92f, 2.08f, 2.3f, 2.7f };
+
     struct Case
     {
         double value;
-        juce::Colour lowerLeft;     // 1.3 pi
-        juce::Colour left;          // 1.7 pi
-        juce::Colour right;         // 2.3 pi
-        juce::Colour lowerRight;    // 2.7 pi
+        const char* arc;    // per angle: 'a' accent, '-' the grey track
     };
 
-    const Case cases[] = { { 0.0, accent, accent, lightGrey, lightGrey },
-                           { 256.0, lightGrey, accent, lightGrey, lightGrey },
-                           { 511.0, lightGrey, lightGrey, lightGrey, lightGrey },
-                           { 512.0, lightGrey, lightGrey, lightGrey, lightGrey },
-                           { 768.0, lightGrey, lightGrey, accent, lightGrey },
-                           { 1023.0, lightGrey, lightGrey, accent, accent } };
+    const Case cases[] = { { 0.0,    "aaa---" },
+                           { 256.0,  "-aa---" },
+                           { 448.0,  "--a---" },
+                           { 511.0,  "------" },
+                           { 512.0,  "------" },
+                           { 576.0,  "---a--" },
+                           { 768.0,  "---aa-" },
+                           { 1023.0, "---aaa" } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.value);
         const auto image = paintAt (c.value);
-        EXPECT_TRUE (isNear (onArc (image, 1.3f * pi), c.lowerLeft));
-        EXPECT_TRUE (isNear (onArc (image, 1.7f * pi), c.left));
-        EXPECT_TRUE (isNear (onArc (image, 2.3f * pi), c.right));
-        EXPECT_TRUE (isNear (onArc (image, 2.7f * pi), c.lowerRight));
+
+        for (size_t i = 0; i < std::size (angles); ++i)
+        {
+            SCOPED_TRACE (juce::String (c.value) + " at " + juce::String (angles[i]) + " pi");
+            EXPECT_TRUE (isNear (onArc (image, angles[i] * pi), c.arc[i] == 'a' ? accent : lightGrey));
+        }
     }
 }
 
