@@ -160,7 +160,6 @@ namespace Fuzz
 
             processor->linkReplyReceived = false;
             processor->hardwareVersion = 0;
-            runPendingMessages();
 
             if (! isUnchanged())
                 putBack();
