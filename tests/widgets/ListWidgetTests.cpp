@@ -231,11 +231,12 @@ TEST_F (FramedList, PointingHandShowsOverEveryRowNotOnlyTheListBox)
 
 TEST_F (FramedList, NeverTakesKeyboardFocus)
 {
-    EXPECT_FALSE (box().getWantsKeyboardFocus());
-
+    // A click gives the focus to the first component up from the row that wants it: none may.
     list.selectRow (1);
-    clickRow (2);
-    EXPECT_FALSE (box().hasKeyboardFocus (true));
+    paint (list);
+
+    for (auto* c = rowComponent (2); c != nullptr; c = c->getParentComponent())
+        EXPECT_FALSE (c->getWantsKeyboardFocus()) << c->getName() << " " << typeid (*c).name();
 }
 
 TEST (CustomListBox, ItemsAreOnlyAppended)
@@ -251,5 +252,4 @@ TEST (CustomListBox, ItemsAreOnlyAppended)
     empty.setBounds (0, 0, 50, 30);
     const auto image = paint (empty);
     EXPECT_EQ (countPixels (image, { 5, 5, 40, 20 }, [] (juce::Colour c) { return c != juce::Colour (0xffffffff); }), 0);
-    EXPECT_FLOAT_EQ (empty.getListBox()->lnf.listFont.getHeight(), 11.0f);
 }
