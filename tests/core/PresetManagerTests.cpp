@@ -305,7 +305,7 @@ TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
     }
 }
 
-TEST_F (PresetFiles, MalformedUtf8WasReadPastItsEnd)
+TEST_F (PresetFiles, BytesThatAreNotUtf8AreReadAsLegacyText)
 {
     // Bytes that are not UTF-8 are read as text of the platform's legacy code page.
     start();
@@ -375,7 +375,7 @@ TEST_F (PresetFiles, HostileFilesChangeNothingAndStayWhereTheyAre)
     }
 }
 
-TEST_F (PresetFiles, EditNotYetInTheTreeSurvivedALoad)
+TEST_F (PresetFiles, LoadReplacesAnEditNotYetInTheTree)
 {
     start();
 

@@ -454,7 +454,7 @@ TEST_F (PluginState, UnknownIdChangesNothingAndStaysInTheTree)
     EXPECT_EQ (paramElement (*saved, "NO_SUCH_PARAM")->getDoubleAttribute ("value"), 12.0);
 }
 
-TEST_F (PluginState, MissingParamChildWasResetToTheDefault)
+TEST_F (PluginState, ParameterWithoutAChildKeepsItsValueAndGetsAChild)
 {
     auto xml = xmlOf (saveState (processor));
     xml->removeChildElement (paramElement (*xml, "LFO_RATE"), true);
@@ -474,7 +474,7 @@ TEST_F (PluginState, MissingParamChildWasResetToTheDefault)
     EXPECT_EQ (paramElement (*xmlOf (saveState (processor)), "LFO_RATE")->getDoubleAttribute ("value"), 401.0);
 }
 
-TEST_F (PluginState, ParameterNamedTwiceLeftAStaleChild)
+TEST_F (PluginState, ParameterNamedTwiceTakesItsLastChildAlone)
 {
     auto xml = xmlOf (saveState (processor));
     auto* early = new juce::XmlElement ("PARAM");
@@ -510,7 +510,7 @@ TEST_F (PluginState, ParameterNamedTwiceLeftAStaleChild)
     EXPECT_EQ (paramElement (*xmlOf (saveState (processor)), "FLT_CUTOFF")->getDoubleAttribute ("value"), 33.0);
 }
 
-TEST_F (PluginState, NotANumberValueReachedTheParameter)
+TEST_F (PluginState, ValueThatIsNotANumberCountsAsMissingAndOthersAreLimited)
 {
     // A value that is not a number counts as missing; values beyond the range are limited to it.
     struct Case
