@@ -282,8 +282,10 @@ void ControlPanel::sendAllParameters()
     {
         const juce::ScopedLock sl (processor.stateLock);
 
+        // A restored state may keep children of other types that name a parameter: only its own counts.
         for (const auto& child : processor.apvts.state)
-            ids.add (child.getProperty ("id").toString());
+            if (child.hasType ("PARAM"))
+                ids.add (child.getProperty ("id").toString());
     }
 
     for (const auto& id : ids)

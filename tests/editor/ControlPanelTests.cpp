@@ -438,6 +438,37 @@ TEST_F (ControlStrip, TheButtonsSendOnlyWhileLinked)
     EXPECT_EQ (synth->getNumReceived(), 0);
 }
 
+TEST_F (ControlStrip, SendAllSendsAParameterOnceWhateverOtherChildrenNameIt)
+{
+    auto& emulator = plugInSynth();
+    openPanel();
+    emulator.answerPings (version2345);
+    tick();
+    tick();
+    ASSERT_TRUE (isLinkedDisplay ("Linked (HW:2.3 SW:4.5)"));
+
+    // A restored state keeps a child of another type that names a parameter.
+    juce::MemoryBlock chunk;
+    processor->getStateInformation (chunk);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* other = xml->createNewChildElement ("FOO");
+    other->setAttribute ("id", "LFO_RATE");
+    other->setAttribute ("value", 100.0);
+    juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+    processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    runPendingMessages();
+
+    synth->clearReceived();
+    panel->sendButton.triggerClick();
+    runPendingMessages();
+
+    const auto lfoRate = SynthEmulator::messageFor ("LFO_RATE", (int) processor->apvts.getRawParameterValue ("LFO_RATE")->load());
+    const auto& received = synth->getReceived();
+    EXPECT_EQ (received.size(), 93u);
+    EXPECT_EQ (std::count (received.begin(), received.end(), lfoRate), 1);
+}
+
 TEST_F (ControlStrip, TheChannelChoiceIsTheProcessorsChannel)
 {
     processor->midiChannel = 5;
