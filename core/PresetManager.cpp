@@ -59,11 +59,6 @@ namespace
     };
 
     const juce::Identifier idProperty ("id");
-
-    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
-    {
-        return UntrustedXml::parseFile (file);
-    }
 } // namespace
 
 const juce::File PresetManager::defaultDirectory { presetFolder() };
@@ -178,7 +173,7 @@ bool PresetManager::loadPreset (const juce::String& presetName)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = parseXmlFile (file);
+    const auto xml = UntrustedXml::parseFile (file);
 
     if (xml == nullptr)
         return false;
@@ -271,7 +266,7 @@ bool PresetManager::importPreset (const juce::String& presetName, const juce::Fi
     if (file == juce::File())
         return false;
 
-    const auto xml = parseXmlFile (source);
+    const auto xml = UntrustedXml::parseFile (source);
     return xml != nullptr && xml->writeTo (file);
 }
 
