@@ -25,7 +25,7 @@ namespace
             editor.reset (dynamic_cast<MyPluginAudioProcessorEditor*> (processor->createEditor()));
             editor->controlPanel.stopTimer();
             window = std::make_unique<EditorTesting::TestWindow> (*editor);
-            processor->presetManager->markEdits = 0;
+            processor->presetManager->markEdited();     // the mark spent: edits tell the bar nothing more
             EditorTesting::runPendingMessages();
         }
 

@@ -152,6 +152,7 @@ void MyPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         xml = apvts.copyState().createXml();
     }
 
+    presetManager->writeEditMark (*xml);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -172,6 +173,7 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
+    const auto wasEdited = PresetManager::takeEditMark (newState);
 
     // Only a "PARAM" child with the ID of a parameter carries its value. The store would bind a
     // parameter to a child of any type that names it, so such children are kept out of the tree
@@ -225,10 +227,16 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         if (auto* value = apvts.getRawParameterValue (paramId))
             newState.appendChild (juce::ValueTree ("PARAM", { { "id", paramId }, { "value", value->load() } }), nullptr);
 
-    apvts.replaceState (newState);
+    {
+        // What the restore changes is the restored sound, not an edit of it.
+        const PresetManager::ScopedUnmarkedChanges unmarked (*presetManager);
+        apvts.replaceState (newState);
+    }
 
     for (auto it = putBack.rbegin(); it != putBack.rend(); ++it)
         apvts.state.appendChild (*it, nullptr);
+
+    presetManager->stateRestored (wasEdited);
 }
 
 bool MyPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -59,11 +59,30 @@ namespace
     };
 
     const juce::Identifier idProperty ("id");
+
+    // The preset whose load or restore the current thread is applying: its changes are no edits.
+    thread_local const PresetManager* applyingPreset = nullptr;
+
+    // The file systems the presets live on take file names of up to 255 bytes, and a preset is
+    // written through a temporary file whose name adds "_temp", eight hex digits and ".preset".
+    constexpr int maxNameBytes = 255 - 20;
+
+    /** A failure in words for the user: what could not be done with which preset, and why. */
+    juce::Result failure (const juce::String& presetName, const char* what, const juce::String& why)
+    {
+        // A long name is cut: its start is what the user recognises.
+        constexpr int maxShown = 40;
+        const auto shown = presetName.length() > maxShown ? presetName.substring (0, maxShown) + "..." : presetName;
+        const auto subject = presetName.isEmpty() ? juce::String ("The preset") : "\"" + shown + "\"";
+
+        return juce::Result::fail (subject + " could not be " + what + ": " + why + ".");
+    }
 } // namespace
 
 const juce::File PresetManager::defaultDirectory { presetFolder() };
 const juce::String PresetManager::extension { "preset" };
 const juce::String PresetManager::presetNameProperty { "presetName" };
+const juce::Identifier PresetManager::presetEditedProperty { "presetEdited" };
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, MyPluginAudioProcessor* processorToUse)
     : processor (processorToUse)
@@ -85,11 +104,11 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, My
 
     valueTreeState.state.addListener (this);
     loadPreset (file.getFileNameWithoutExtension());
-    currentPresetName = "DefaultPreset";
 }
 
 PresetManager::~PresetManager()
 {
+    cancelPendingUpdate();
     valueTreeState.state.removeListener (this);
 }
 
@@ -115,20 +134,37 @@ void PresetManager::writeFactoryPreset (const juce::File& file)
 }
 
 //==============================================================================
-juce::File PresetManager::getPresetFile (const juce::String& presetName)
+juce::Result PresetManager::checkName (const juce::String& presetName)
 {
     // Names come from outside (restored states, chosen files, files that other programs put in the
-    // folder): the one thing refused is a name that would lead out of the folder.
-    if (presetName.isEmpty() || presetName.containsAnyOf ("/\\") || presetName == "." || presetName == "..")
-        return {};
+    // folder): what is refused is a name that would lead out of the folder or make no file.
+    if (presetName.isEmpty())
+        return juce::Result::fail ("a preset needs a name");
+
+    if (presetName.containsAnyOf ("/\\"))
+        return juce::Result::fail ("a preset's name cannot hold \"/\" or \"\\\"");
+
+    if (presetName == "." || presetName == "..")
+        return juce::Result::fail ("a preset's name cannot be \".\" or \"..\"");
+
+    if (presetName.getNumBytesAsUTF8() > (size_t) maxNameBytes)
+        return juce::Result::fail ("the name is too long to be the name of a file");
 
     // Joined as text: getChildFile would take a leading "~" for the home folder.
     const juce::File file (defaultDirectory.getFullPathName() + juce::File::getSeparatorString() + presetName + "." + extension);
 
     if (file.getParentDirectory() != defaultDirectory)
+        return juce::Result::fail ("the name makes no file in the preset folder");
+
+    return juce::Result::ok();
+}
+
+juce::File PresetManager::getPresetFile (const juce::String& presetName)
+{
+    if (checkName (presetName).failed())
         return {};
 
-    return file;
+    return juce::File (defaultDirectory.getFullPathName() + juce::File::getSeparatorString() + presetName + "." + extension);
 }
 
 juce::String PresetManager::presetNameOf (const juce::File& file)
@@ -139,6 +175,18 @@ juce::String PresetManager::presetNameOf (const juce::File& file)
                                                                    : fileName.endsWithIgnoreCase (suffix);
 
     return hasSuffix ? fileName.dropLastCharacters (suffix.length()) : fileName;
+}
+
+bool PresetManager::isPreset (const juce::XmlElement& document) const
+{
+    if (! document.hasTagName (valueTreeState.state.getType().toString()))
+        return false;
+
+    for (const auto* child : document.getChildWithTagNameIterator ("PARAM"))
+        if (Controllers.find (child->getStringAttribute (idProperty)) != nullptr)
+            return true;
+
+    return false;
 }
 
 juce::StringArray PresetManager::getAllPresets() const
@@ -166,17 +214,32 @@ juce::StringArray PresetManager::getAllPresets() const
     return names;
 }
 
-bool PresetManager::loadPreset (const juce::String& presetName)
+juce::Result PresetManager::readPreset (const juce::File& file, const juce::String& whichFile,
+                                        std::unique_ptr<juce::XmlElement>& document) const
 {
-    const auto file = getPresetFile (presetName);
-
     if (! file.existsAsFile())
-        return false;
+        return juce::Result::fail (whichFile + " is no longer there");
 
-    const auto xml = UntrustedXml::parseFile (file);
+    document = UntrustedXml::parseFile (file);
 
-    if (xml == nullptr)
-        return false;
+    if (document == nullptr)
+        return juce::Result::fail (whichFile + " is not a readable preset file");
+
+    if (! isPreset (*document))
+        return juce::Result::fail (whichFile + " holds no preset");
+
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::loadPreset (const juce::String& presetName)
+{
+    if (const auto named = checkName (presetName); named.failed())
+        return failure (presetName, "loaded", named.getErrorMessage());
+
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (const auto read = readPreset (getPresetFile (presetName), "its file in the preset folder", xml); read.failed())
+        return failure (presetName, "loaded", read.getErrorMessage());
 
     auto preset = juce::ValueTree::fromXml (*xml);
 
@@ -186,6 +249,7 @@ bool PresetManager::loadPreset (const juce::String& presetName)
             fileChild.removeProperty ("value", nullptr);
 
     {
+        const ScopedUnmarkedChanges unmarked (*this);
         const juce::ScopedLock sl (processor->stateLock);
 
         // The store writes changed values into its tree only on its timer; a child that still holds a
@@ -220,16 +284,14 @@ bool PresetManager::loadPreset (const juce::String& presetName)
         }
     }
 
-    setCurrentPreset (presetName);
-    return true;
+    setCurrentPreset (presetName, false);
+    return juce::Result::ok();
 }
 
-bool PresetManager::savePreset (const juce::String& presetName)
+juce::Result PresetManager::savePreset (const juce::String& presetName)
 {
-    const auto file = getPresetFile (presetName);
-
-    if (file == juce::File())
-        return false;
+    if (const auto named = checkName (presetName); named.failed())
+        return failure (presetName, "saved", named.getErrorMessage());
 
     juce::String previousName;
     std::unique_ptr<juce::XmlElement> xml;
@@ -240,34 +302,53 @@ bool PresetManager::savePreset (const juce::String& presetName)
         xml = valueTreeState.copyState().createXml();
     }
 
-    if (xml != nullptr && xml->writeTo (file))
-        return true;
+    // The folder may have been removed since the start.
+    defaultDirectory.createDirectory();
+
+    if (xml != nullptr && xml->writeTo (getPresetFile (presetName)))
+    {
+        setCurrentPreset (presetName, false);
+        return juce::Result::ok();
+    }
 
     // Nothing was saved: the sound is still the preset it was.
-    setCurrentPreset (previousName);
-    return false;
+    setCurrentPreset (previousName, isEdited());
+    return failure (presetName, "saved", "it could not be written into the preset folder " + defaultDirectory.getFullPathName());
 }
 
-bool PresetManager::deletePreset (const juce::String& presetName)
+juce::Result PresetManager::deletePreset (const juce::String& presetName)
 {
+    if (const auto named = checkName (presetName); named.failed())
+        return failure (presetName, "deleted", named.getErrorMessage());
+
     const auto file = getPresetFile (presetName);
 
-    if (! file.existsAsFile() || ! file.deleteFile())
-        return false;
+    if (! file.existsAsFile())
+        return failure (presetName, "deleted", "its file is no longer in the preset folder");
 
-    setCurrentPreset ({});
-    return true;
+    if (! file.deleteFile())
+        return failure (presetName, "deleted", "its file could not be deleted");
+
+    setCurrentPreset ({}, false);
+    return juce::Result::ok();
 }
 
-bool PresetManager::importPreset (const juce::String& presetName, const juce::File& source)
+juce::Result PresetManager::importPreset (const juce::String& presetName, const juce::File& source)
 {
-    const auto file = getPresetFile (presetName);
+    if (const auto named = checkName (presetName); named.failed())
+        return failure (presetName, "imported", named.getErrorMessage());
 
-    if (file == juce::File())
-        return false;
+    std::unique_ptr<juce::XmlElement> xml;
 
-    const auto xml = UntrustedXml::parseFile (source);
-    return xml != nullptr && xml->writeTo (file);
+    if (const auto read = readPreset (source, "the file " + source.getFullPathName(), xml); read.failed())
+        return failure (presetName, "imported", read.getErrorMessage());
+
+    defaultDirectory.createDirectory();
+
+    if (! xml->writeTo (getPresetFile (presetName)))
+        return failure (presetName, "imported", "it could not be written into the preset folder " + defaultDirectory.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 juce::String PresetManager::getCurrentPreset() const
@@ -276,13 +357,70 @@ juce::String PresetManager::getCurrentPreset() const
     return currentPreset.toString();
 }
 
-void PresetManager::setCurrentPreset (const juce::String& name)
+void PresetManager::setCurrentPreset (const juce::String& name, bool isEditedNow)
 {
-    const juce::ScopedLock sl (processor->stateLock);
-    currentPreset = name;
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        currentPreset = name;
+        edited = isEditedNow;
+    }
+
+    triggerAsyncUpdate();
+}
+
+//==============================================================================
+void PresetManager::markEdited()
+{
+    if (applyingPreset == this)
+        return;
+
+    // A run of edits tells the bar once.
+    if (! edited.exchange (true))
+        triggerAsyncUpdate();
+}
+
+void PresetManager::clearEditMark()
+{
+    if (edited.exchange (false))
+        triggerAsyncUpdate();
+}
+
+PresetManager::ScopedUnmarkedChanges::ScopedUnmarkedChanges (const PresetManager& manager)
+    : previous (applyingPreset)
+{
+    applyingPreset = &manager;
+}
+
+PresetManager::ScopedUnmarkedChanges::~ScopedUnmarkedChanges()
+{
+    applyingPreset = previous;
+}
+
+void PresetManager::writeEditMark (juce::XmlElement& state) const
+{
+    if (isEdited())
+        state.setAttribute (presetEditedProperty, 1);
+}
+
+bool PresetManager::takeEditMark (juce::ValueTree& state)
+{
+    const auto wasEdited = (bool) state.getProperty (presetEditedProperty, false);
+    state.removeProperty (presetEditedProperty, nullptr);
+    return wasEdited;
+}
+
+void PresetManager::stateRestored (bool wasEdited)
+{
+    edited = wasEdited;
+    triggerAsyncUpdate();
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged)
 {
     currentPreset.referTo (treeWhichHasBeenChanged.getPropertyAsValue (presetNameProperty, nullptr));
+}
+
+void PresetManager::handleAsyncUpdate()
+{
+    listeners.call ([] (Listener& listener) { listener.currentPresetChanged(); });
 }

@@ -2,13 +2,22 @@
 
 #include "core/PluginProcessor.h"
 
-/** Keeps whole sounds as preset files in the per-user preset folder, and the factory "DefaultPreset". */
-class PresetManager final : public juce::ValueTree::Listener
+/** Keeps whole sounds as preset files in the per-user preset folder, and the factory "DefaultPreset".
+
+    It also holds the one record of which preset the sound is: the current preset's name, kept in
+    the state, and whether the sound has been edited since that preset was loaded, saved or
+    restored. The preset bar shows that record and is told each time it changes.
+*/
+class PresetManager final : public juce::ValueTree::Listener,
+                            private juce::AsyncUpdater
 {
 public:
     static const juce::File defaultDirectory;
     static const juce::String extension;
     static const juce::String presetNameProperty;
+
+    /** The root attribute of a saved state that says its preset was edited; never in a preset file. */
+    static const juce::Identifier presetEditedProperty;
 
     PresetManager (juce::AudioProcessorValueTreeState& stateToUse, MyPluginAudioProcessor* processorToUse);
     ~PresetManager() override;
@@ -16,38 +25,94 @@ public:
     /** Names of the preset files, oldest modification first. */
     juce::StringArray getAllPresets() const;
 
-    /** Each one tells whether it did what it was asked: a preset loaded, a file written or deleted. */
-    bool loadPreset (const juce::String& presetName);
-    bool savePreset (const juce::String& presetName);
-    bool deletePreset (const juce::String& presetName);
-    bool importPreset (const juce::String& presetName, const juce::File& source);
+    /** Each one says whether it did what it was asked, and if not, why, in words for the user. */
+    juce::Result loadPreset (const juce::String& presetName);
+    juce::Result savePreset (const juce::String& presetName);
+    juce::Result deletePreset (const juce::String& presetName);
+    juce::Result importPreset (const juce::String& presetName, const juce::File& source);
 
     /** The current preset's name, as the state holds it. */
     juce::String getCurrentPreset() const;
 
-    /** The file that holds a preset; an invalid file for a name that is empty or would leave the folder. */
+    /** Whether the sound has been edited since its preset was loaded, saved or restored. Any thread. */
+    bool isEdited() const noexcept      { return edited.load(); }
+
+    /** Marks the current preset as edited. Any thread: called for every change of a parameter, it
+        does nothing for the changes of a load or a restore made on the calling thread.
+    */
+    void markEdited();
+
+    /** Takes the sound as its preset, without the mark (an arrow at the end of the list). */
+    void clearEditMark();
+
+    //==============================================================================
+    /** For the span of a load or a restore on the calling thread, parameter changes mark nothing. */
+    class ScopedUnmarkedChanges final
+    {
+    public:
+        explicit ScopedUnmarkedChanges (const PresetManager&);
+        ~ScopedUnmarkedChanges();
+
+    private:
+        const PresetManager* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedUnmarkedChanges)
+    };
+
+    /** Writes the edit mark into a copy of the state that is to be stored (not into a preset). */
+    void writeEditMark (juce::XmlElement& state) const;
+
+    /** Takes the edit mark out of a state that is about to be restored, and returns it. */
+    static bool takeEditMark (juce::ValueTree& state);
+
+    /** Called once a state has replaced the old one, with the mark it carried (replacing thread). */
+    void stateRestored (bool wasEdited);
+
+    //==============================================================================
+    /** Told on the message thread, once for any number of changes, when the name or the mark changes. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void currentPresetChanged() = 0;
+    };
+
+    void addListener (Listener* listener)       { listeners.add (listener); }
+    void removeListener (Listener* listener)    { listeners.remove (listener); }
+
+    //==============================================================================
+    /** The file that holds a preset; an invalid file for a name that is refused (see checkName). */
     static juce::File getPresetFile (const juce::String& presetName);
+
+    /** Why a name cannot be a preset's, or ok: it is empty, holds "/" or "\\", is "." or "..",
+        would leave the folder or is too long for a file name.
+    */
+    static juce::Result checkName (const juce::String& presetName);
 
     /** The name of the preset a file stands for: its name less a trailing ".preset" only, so that
         "Bass.v2.preset" is "Bass.v2" and "Bass.v2" stays "Bass.v2".
     */
     static juce::String presetNameOf (const juce::File& file);
 
+    /** A document is a preset when its root is a parameter state holding a parameter's value. */
+    bool isPreset (const juce::XmlElement& document) const;
+
     //==============================================================================
     /** Runs inside the state's replacement, on the replacing thread. */
     void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
 
     //==============================================================================
-    int currentPresetIndex = 0;
-    juce::String currentPresetName;
-    std::atomic<int> markEdits { 1 };
     MyPluginAudioProcessor* processor = nullptr;
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::Value currentPreset;
 
 private:
     void writeFactoryPreset (const juce::File& file);
-    void setCurrentPreset (const juce::String& name);
+    void setCurrentPreset (const juce::String& name, bool isEditedNow);
+    juce::Result readPreset (const juce::File& file, const juce::String& whichFile, std::unique_ptr<juce::XmlElement>& document) const;
+    void handleAsyncUpdate() override;
+
+    std::atomic<bool> edited { false };
+    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

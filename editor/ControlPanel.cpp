@@ -138,6 +138,13 @@ ControlPanel::ControlPanel (MyPluginAudioProcessor& processorToUse)
     sendButton.onClick = [this] { sendAllParameters(); };
     addAndMakeVisible (sendButton);
 
+    // Return or space would send again, long after the click.
+    for (auto* button : { &receiveButton, &sendButton })
+    {
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
+    }
+
     // A panel opened while the link stands shows it fully, buttons included.
     if (processor.isLinked)
         setLinkedDisplay (true, linkedText (processor.hardwareVersion));

@@ -8,17 +8,6 @@ namespace
     {
         return juce::Drawable::createFromImageData (data, (size_t) size);
     }
-
-    /** Clears the edit flag for the span of one of the bar's own preset operations, so that the
-        parameter changes of a load do not mark the preset as edited.
-    */
-    struct ScopedUnmarkedEdits
-    {
-        explicit ScopedUnmarkedEdits (PresetManager& pm) : presetManager (pm) { presetManager.markEdits = 0; }
-        ~ScopedUnmarkedEdits() { presetManager.markEdits = 1; }
-
-        PresetManager& presetManager;
-    };
 } // namespace
 
 //==============================================================================
@@ -47,10 +36,13 @@ PresetPanel::PresetPanel (PresetManager& presetManagerToUse)
 
     addAndMakeVisible (presetBox);
     presetBox.addListener (this);
+    presetManager.addListener (this);
 }
 
 PresetPanel::~PresetPanel()
 {
+    presetManager.removeListener (this);
+
     for (auto* button : { &saveButton, &deleteButton, &previousButton, &nextButton, &loadButton })
     {
         button->removeListener (this);
@@ -59,14 +51,19 @@ PresetPanel::~PresetPanel()
 
     presetBox.removeListener (this);
 
-    // An open dialog closes without calling back.
+    // An open dialog closes without calling back; an open message box goes with the bar it names.
     fileChooser.reset();
+    delete messageBox.getComponent();
 }
 
 void PresetPanel::configureButton (juce::Button& button, const juce::String& buttonName)
 {
     button.setName (buttonName);
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // A click leaves the keyboard focus where it was, so that Return or space never repeats it.
+    button.setWantsKeyboardFocus (false);
+    button.setMouseClickGrabsKeyboardFocus (false);
 
     const std::tuple<juce::Button*, SVGButtonStyle*, juce::Drawable*> styles[] =
     {
@@ -113,23 +110,15 @@ void PresetPanel::resized()
 void PresetPanel::loadPresetList()
 {
     refill();
-
-    if (const auto n = presetBox.getNumItems(); n > 0)
-        selectEntry (n - 1, true);
-    else
-        show ({}, false);
+    step (presetBox.getNumItems() - 1, -1);
 }
 
 void PresetPanel::comboBoxChanged (juce::ComboBox* box)
 {
     // Only the user's pick notifies (the bar itself selects silently): the picked entry loads by its name.
-    if (box != &presetBox)
-        return;
-
-    const auto index = presetBox.getSelectedItemIndex();
-
-    if (index >= 0 && loadEntry (index))
-        show (entryText (index), false);
+    if (box == &presetBox)
+        if (const auto index = presetBox.getSelectedItemIndex(); index >= 0)
+            pickEntry (index);
 }
 
 void PresetPanel::buttonClicked (juce::Button* button)
@@ -156,16 +145,17 @@ void PresetPanel::buttonClicked (juce::Button* button)
                                 panel->importChosenFile (chosen);
                         });
     }
-    else
+    else if (button == &previousButton)
     {
-        const ScopedUnmarkedEdits unmarked (presetManager);
-
-        if (button == &previousButton)
-            stepBack();
-        else if (button == &nextButton)
-            stepForward();
-        else if (button == &deleteButton)
-            deleteShownPreset();
+        stepBack();
+    }
+    else if (button == &nextButton)
+    {
+        stepForward();
+    }
+    else if (button == &deleteButton)
+    {
+        deleteCurrentPreset();
     }
 }
 
@@ -176,13 +166,12 @@ void PresetPanel::saveChosenFile (const juce::File& chosen)
 
     // Saved into the preset folder, whichever folder was chosen. The sound is that preset now:
     // there is nothing to load.
-    const auto name = PresetManager::presetNameOf (chosen);
+    if (const auto saved = presetManager.savePreset (PresetManager::presetNameOf (chosen)); saved.failed())
+        tell ("The preset could not be saved", saved);
+    else
+        refill();
 
-    if (! presetManager.savePreset (name))
-        return;
-
-    refill();
-    show (name, false);
+    showCurrentPreset();
 }
 
 void PresetPanel::importChosenFile (const juce::File& chosen)
@@ -192,38 +181,31 @@ void PresetPanel::importChosenFile (const juce::File& chosen)
 
     const auto name = PresetManager::presetNameOf (chosen);
 
-    if (! presetManager.importPreset (name, chosen))
+    if (const auto imported = presetManager.importPreset (name, chosen); imported.failed())
+    {
+        tell ("The preset could not be imported", imported);
+        showCurrentPreset();
         return;
+    }
 
     refill();
 
     if (const auto index = indexOfEntry (name); index >= 0)
-        selectEntry (index, true);
+        pickEntry (index);
     else
         showCurrentPreset();
 }
 
-// While edits are marked, currentPresetName matches no entry: the first press reloads the current
-// preset rather than stepping away from it. The arrows step through the entries the box shows, which
-// another program's save into the shared folder does not move.
+// While the preset is marked as edited, the first press reloads it rather than stepping away from
+// it. The arrows step through the entries the box shows, which another program's save into the
+// shared folder does not move.
 void PresetPanel::stepBack()
 {
     if (presetBox.getNumItems() == 0)
         return;
 
-    auto c = presetManager.currentPresetIndex;
-
-    if (c > 0)
-    {
-        if (entryText (c) == presetManager.currentPresetName)
-            --c;
-    }
-    else
-    {
-        c = 0;
-    }
-
-    selectEntry (c, true);
+    const auto c = indexOfEntry (presetManager.getCurrentPreset());
+    step (c > 0 ? (presetManager.isEdited() ? c : c - 1) : 0, -1);
 }
 
 void PresetPanel::stepForward()
@@ -233,94 +215,123 @@ void PresetPanel::stepForward()
     if (last < 0)
         return;
 
-    auto c = presetManager.currentPresetIndex;
+    const auto c = indexOfEntry (presetManager.getCurrentPreset());
 
-    if (c < 0)
+    if (c == last)
     {
-        // The sound in effect has no entry: the first one is the next.
-        selectEntry (0, true);
+        // At the end the last entry is shown without loading it: marked edits stay, unmarked.
+        presetManager.clearEditMark();
+        showCurrentPreset();
+        return;
     }
-    else if (c < last)
-    {
-        if (entryText (c) == presetManager.currentPresetName)
-            ++c;
 
-        selectEntry (c, true);
-    }
-    else
-    {
-        // At the end the last entry is selected silently: marked edits stay.
-        selectEntry (last, false);
-    }
+    // With no entry for the sound in effect, the first entry is the next one.
+    step (c < 0 ? 0 : (presetManager.isEdited() ? c : c + 1), 1);
 }
 
-void PresetPanel::deleteShownPreset()
+void PresetPanel::step (int first, int direction)
 {
-    if (shownPreset.isEmpty())
+    const auto current = indexOfEntry (presetManager.getCurrentPreset());
+
+    // On to the nearest entry that loads; one that does not is stepped over without a word.
+    for (int i = first; juce::isPositiveAndBelow (i, presetBox.getNumItems()); i += direction)
+        if ((i == current && ! presetManager.isEdited()) || presetManager.loadPreset (entryText (i)))
+            break;
+
+    refillIfAnyEntryHasGone();
+    showCurrentPreset();
+}
+
+void PresetPanel::pickEntry (int index)
+{
+    const auto name = entryText (index);
+
+    if (name == presetManager.getCurrentPreset() && ! presetManager.isEdited())
+    {
+        showCurrentPreset();
+        return;
+    }
+
+    if (const auto loaded = presetManager.loadPreset (name); loaded.failed())
+    {
+        tell ("The preset could not be loaded", loaded);
+        refillIfAnyEntryHasGone();
+    }
+
+    showCurrentPreset();
+}
+
+void PresetPanel::deleteCurrentPreset()
+{
+    const auto name = presetManager.getCurrentPreset();
+
+    if (name.isEmpty())
         return;
 
-    if (presetManager.deletePreset (shownPreset))
+    if (const auto deleted = presetManager.deletePreset (name); deleted.failed())
     {
-        loadPresetList();
-    }
-    else
-    {
-        // Gone already, perhaps deleted by another program: nothing else changes.
+        tell ("The preset could not be deleted", deleted);
         refill();
         showCurrentPreset();
+        return;
     }
+
+    loadPresetList();
 }
 
 //==============================================================================
+void PresetPanel::currentPresetChanged()
+{
+    // A restored name that the box does not list may be a file made since the box was filled.
+    if (const auto name = presetManager.getCurrentPreset(); name.isNotEmpty() && indexOfEntry (name) < 0)
+        refill();
+
+    showCurrentPreset();
+}
+
 void PresetPanel::refill()
 {
     presetBox.clear (juce::dontSendNotification);
     presetBox.addItemList (presetManager.getAllPresets(), 1);
 }
 
+void PresetPanel::refillIfAnyEntryHasGone()
+{
+    for (int i = 0; i < presetBox.getNumItems(); ++i)
+    {
+        if (! PresetManager::getPresetFile (entryText (i)).existsAsFile())
+        {
+            refill();
+            return;
+        }
+    }
+}
+
 void PresetPanel::showCurrentPreset()
 {
-    const auto current = presetManager.getCurrentPreset();
-    show (current, current.isNotEmpty() && presetManager.currentPresetName == current + " *");
-}
+    const auto name = presetManager.getCurrentPreset();
+    const auto edited = presetManager.isEdited();
 
-void PresetPanel::show (const juce::String& name, bool marked)
-{
-    shownPreset = name;
-    presetManager.currentPresetIndex = indexOfEntry (name);
-    presetManager.currentPresetName = marked ? name + " *" : name;
-
-    // Shown without the mark, the name is marked again by the next edit.
-    if (! marked)
-        presetManager.markEdits = 1;
-
-    // A marked name, or one without an entry, shows as free text with nothing selected.
-    if (! marked && presetManager.currentPresetIndex >= 0)
-        presetBox.setSelectedItemIndex (presetManager.currentPresetIndex, juce::dontSendNotification);
+    // With no preset there is no name to mark: the box shows "No Preset Selected".
+    if (name.isEmpty())
+        presetBox.setSelectedId (0, juce::dontSendNotification);
+    else if (const auto index = indexOfEntry (name); index >= 0 && ! edited)
+        presetBox.setSelectedItemIndex (index, juce::dontSendNotification);
     else
-        presetBox.setText (presetManager.currentPresetName, juce::dontSendNotification);
+        showFreeText (edited ? name + " *" : name);
 }
 
-bool PresetPanel::loadEntry (int index)
+void PresetPanel::showFreeText (const juce::String& text)
 {
-    const ScopedUnmarkedEdits unmarked (presetManager);
+    // Written into the box's own text field with nothing selected: ComboBox::setText would select
+    // an entry that reads the same, such as a preset "Bass *" for the marked "Bass".
+    presetBox.setSelectedId (0, juce::dontSendNotification);
 
-    if (presetManager.loadPreset (entryText (index)))
-        return true;
+    for (auto* child : presetBox.getChildren())
+        if (auto* field = dynamic_cast<juce::Label*> (child))
+            field->setText (text, juce::dontSendNotification);
 
-    // The file has gone or holds no preset: the box goes back to the sound in effect, and the list
-    // to what the folder holds now.
-    refill();
-    showCurrentPreset();
-    return false;
-}
-
-void PresetPanel::selectEntry (int index, bool loadIfNotSelected)
-{
-    if (loadIfNotSelected && presetBox.getSelectedItemIndex() != index && ! loadEntry (index))
-        return;
-
-    show (entryText (index), false);
+    presetBox.repaint();
 }
 
 int PresetPanel::indexOfEntry (const juce::String& name) const
@@ -331,20 +342,6 @@ int PresetPanel::indexOfEntry (const juce::String& name) const
                 return i;
 
     return -1;
-}
-
-void PresetPanel::changeCurrentPresetName()
-{
-    // A run of edits marks the name once: the flag stays clear until the bar's next own operation.
-    if (presetManager.markEdits.exchange (0) == 0)
-        return;
-
-    juce::MessageManager::callAsync ([safe = safeThis]
-    {
-        // With no preset shown there is no name to mark.
-        if (auto* panel = safe.getComponent(); panel != nullptr && panel->shownPreset.isNotEmpty())
-            panel->show (panel->shownPreset, true);
-    });
 }
 
 //==============================================================================
@@ -361,6 +358,23 @@ void PresetPanel::openFileDialog (const FileDialog& dialog, FileDialogResult onR
     {
         onResult (chooser.getResult());
     });
+}
+
+void PresetPanel::tell (const juce::String& title, const juce::Result& failure)
+{
+    if (showMessageBox != nullptr)
+    {
+        showMessageBox (title, failure.getErrorMessage());
+        return;
+    }
+
+    // One box at a time, centred on the bar's window; it goes when the bar goes.
+    delete messageBox.getComponent();
+
+    auto* box = new juce::AlertWindow (title, failure.getErrorMessage(), juce::MessageBoxIconType::WarningIcon, this);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    messageBox = box;
+    box->enterModalState (true, nullptr, true);
 }
 
 juce::String PresetPanel::entryText (int index) const

@@ -5,11 +5,13 @@
 #include "widgets/SVGButton.h"
 
 /** The preset bar: the list of preset files and icons to step back and forth, save, import and
-    delete. Marks the current preset's name with " *" once a parameter has been edited.
+    delete. It shows the preset manager's record of the sound in effect: the current preset's name,
+    with " *" once the sound has been edited, and tells the user when an operation fails.
 */
 class PresetPanel final : public juce::Component,
                           public juce::Button::Listener,
-                          public juce::ComboBox::Listener
+                          public juce::ComboBox::Listener,
+                          private PresetManager::Listener
 {
 public:
     explicit PresetPanel (PresetManager& presetManagerToUse);
@@ -24,13 +26,8 @@ public:
     //==============================================================================
     void configureButton (juce::Button& button, const juce::String& buttonName);
 
-    /** Refills the box from the preset folder, then selects and loads the newest preset. */
+    /** Refills the box from the preset folder, then loads the newest preset that loads. */
     void loadPresetList();
-
-    /** Marks the current preset as edited. Any thread: it only clears the edit flag atomically
-        and posts the change of the box's text to the message thread.
-    */
-    void changeCurrentPresetName();
 
     //==============================================================================
     /** What the save or the load dialog is opened with. */
@@ -45,14 +42,17 @@ public:
     /** Receives the file chosen in a dialog; an empty file when it was cancelled. */
     using FileDialogResult = std::function<void (const juce::File&)>;
 
-    /** What the save and the load dialog do with the chosen file: a cancel (an empty file) and a
-        failed save or import change nothing at all.
+    /** What the save and the load dialog do with the chosen file: a cancel (an empty file) changes
+        nothing, and a failed save or import changes nothing but telling the user.
     */
     void saveChosenFile (const juce::File& chosen);
     void importChosenFile (const juce::File& chosen);
 
     /** Opens a dialog in place of the platform's file chooser when set (tests answer it directly). */
     std::function<void (const FileDialog&, FileDialogResult)> showFileDialog;
+
+    /** Shows a failure in place of JUCE's alert window when set (tests read it directly). */
+    std::function<void (const juce::String& title, const juce::String& message)> showMessageBox;
 
     //==============================================================================
     std::unique_ptr<juce::Drawable> saveIcon;
@@ -75,24 +75,27 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
+    void currentPresetChanged() override;
+
     void openFileDialog (const FileDialog& dialog, FileDialogResult onResult);
+    void tell (const juce::String& title, const juce::Result& failure);
+
     void stepBack();
     void stepForward();
-    void deleteShownPreset();
+    void step (int first, int direction);
+    void pickEntry (int index);
+    void deleteCurrentPreset();
 
     void refill();
+    void refillIfAnyEntryHasGone();
     void showCurrentPreset();
-    void show (const juce::String& name, bool marked);
-    bool loadEntry (int index);
-    void selectEntry (int index, bool loadIfNotSelected);
+    void showFreeText (const juce::String& text);
     int indexOfEntry (const juce::String& name) const;
     juce::String entryText (int index) const;
 
-    // The preset whose name the box shows, without the edit mark; empty when it shows none.
-    juce::String shownPreset;
-
     // Made on the message thread, so that other threads only ever copy it.
     juce::Component::SafePointer<PresetPanel> safeThis;
+    juce::Component::SafePointer<juce::AlertWindow> messageBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPanel)
 };

@@ -170,6 +170,10 @@ void TSectionPanel::setLabelAndBtn (const juce::String& caption, juce::Button& b
     button.setName (caption);
     button.setClickingTogglesState (true);
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // Return or space would toggle it again, long after the click.
+    button.setWantsKeyboardFocus (false);
+    button.setMouseClickGrabsKeyboardFocus (false);
     addAndMakeVisible (button);
 
     if (auto* parameter = processor.apvts.getParameter (activeController->paramId))

@@ -188,6 +188,10 @@ void TMidiProcessor::parameterChanged (const juce::String& parameterID, float ne
         }
     }
 
+    // Every change but those of a load or a restore is an edit of the preset, editor or not.
+    if (processor->presetManager != nullptr)
+        processor->presetManager->markEdited();
+
     const juce::ScopedLock sl (editorLock);
 
     if (editor == nullptr)
@@ -203,9 +207,6 @@ void TMidiProcessor::parameterChanged (const juce::String& parameterID, float ne
                 panel->followParameter (parameterID, newValue);
         });
     }
-
-    if (presetBarShowing && processor->presetManager != nullptr && processor->presetManager->markEdits == 1)
-        editor->presetPanel.changeCurrentPresetName();
 
     if (const auto slot = modListSlot (parameterID); slot >= 0)
         postTabTitle (slot, renewModCaptions (slot));

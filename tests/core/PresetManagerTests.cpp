@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 
 #include <map>
+#include <thread>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -161,7 +162,7 @@ TEST_F (PresetFiles, FirstStartWritesAndLoadsTheFactorySound)
     ASSERT_TRUE (presetFile ("DefaultPreset").existsAsFile());
     EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset"));
     EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
-    EXPECT_EQ (presets().currentPresetName, "DefaultPreset");
+    EXPECT_FALSE (presets().isEdited());
 
     // JUCE's default text format: the declaration first, "\r\n" line ends.
     const auto text = presetFile ("DefaultPreset").loadFileAsString();
@@ -275,13 +276,11 @@ TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
     const Case cases[] =
     {
         { "one parameter",          presetText ({ { "LFO_RATE", 77.0f } }),                 { { "LFO_RATE", 77.0f } } },
-        { "another root name",      presetText ({ { "FLT_CUTOFF", 55.0f } }, "Patch"),      { { "FLT_CUTOFF", 55.0f } } },
         { "PARAM without value",    "<Parameters><PARAM id=\"FLT_RESONANCE\"/></Parameters>", { { "FLT_RESONANCE", 0.0f } } },
         { "unknown id",             presetText ({ { "NO_SUCH", 3.0f }, { "LFO_SLOPE", 9.0f } }), { { "LFO_SLOPE", 9.0f } } },
         { "value that is no number", "<Parameters><PARAM id=\"LFO_RATE\" value=\"nan\"/></Parameters>", { { "LFO_RATE", 0.0f } } },
         { "values beyond the range", presetText ({ { "FLT_CUTOFF", 4000.0f }, { "KBD_MODE", -2.0f } }),
                                      { { "FLT_CUTOFF", 1023.0f }, { "KBD_MODE", 0.0f } } },
-        { "no preset at all",       "<Song title=\"x\"><Track/></Song>",                    {} },
     };
 
     start();
@@ -297,7 +296,7 @@ TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
             expected[change.paramId] = change.plain;
 
         writePreset ("Loaded", c.content);
-        presets().loadPreset ("Loaded");
+        EXPECT_TRUE (presets().loadPreset ("Loaded"));
 
         EXPECT_EQ (allValues(), expected);
         EXPECT_EQ (presets().getCurrentPreset(), "Loaded");
@@ -434,10 +433,11 @@ TEST_F (PresetFiles, LoadSendsOneMessagePerChangedLinkedParameter)
     EXPECT_EQ (synth.getReceived(), inOrder);
 }
 
-TEST_F (PresetFiles, LoadThatFindsNoPresetChangesNothing)
+TEST_F (PresetFiles, LoadThatFindsNoPresetChangesNothingAndSaysWhy)
 {
     start();
     setPlainValue ("FLT_CUTOFF", 300.0f);
+    presets().markEdited();
     openOutput();
     writePreset ("Broken", "<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>");
     writePreset ("Text", "FLT_CUTOFF 5");
@@ -445,15 +445,44 @@ TEST_F (PresetFiles, LoadThatFindsNoPresetChangesNothing)
     writePreset ("Deep", juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000));
     writePreset ("Twice", "<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\" value=\"6\"/></Parameters>");
 
-    for (const auto* name : { "", "Missing", "Broken", "Text", "Empty", "broken", "Deep", "Twice" })
+    // Well-formed, but no preset: another root, no parameter's value, or values of no parameter.
+    writePreset ("Song", "<Song title=\"hello\"/>");
+    writePreset ("Patch", presetText ({ { "FLT_CUTOFF", 55.0f } }, "Patch"));
+    writePreset ("Html", "<html><body/></html>");
+    writePreset ("Bare", "<Parameters presetName=\"Bare\"/>");
+    writePreset ("Unknown", presetText ({ { "NO_SUCH", 3.0f } }));
+    writePreset ("OtherType", "<Parameters><PARAMETER id=\"FLT_CUTOFF\" value=\"5\"/></Parameters>");
+
+    const std::pair<const char*, const char*> cases[] =
+    {
+        { "",          "The preset could not be loaded: a preset needs a name." },
+        { "Missing",   "\"Missing\" could not be loaded: its file in the preset folder is no longer there." },
+        { "Broken",    "\"Broken\" could not be loaded: its file in the preset folder is not a readable preset file." },
+        { "Text",      "is not a readable preset file" },
+        { "Empty",     "is not a readable preset file" },
+        { "broken",    "is no longer there" },
+        { "Deep",      "is not a readable preset file" },
+        { "Twice",     "is not a readable preset file" },
+        { "Song",      "\"Song\" could not be loaded: its file in the preset folder holds no preset." },
+        { "Patch",     "holds no preset" },
+        { "Html",      "holds no preset" },
+        { "Bare",      "holds no preset" },
+        { "Unknown",   "holds no preset" },
+        { "OtherType", "holds no preset" },
+    };
+
+    for (const auto& [name, why] : cases)
     {
         SCOPED_TRACE (name);
         const auto before = allValues();
 
-        presets().loadPreset (name);
+        const auto result = presets().loadPreset (name);
 
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (why)) << result.getErrorMessage();
         EXPECT_EQ (allValues(), before);
         EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+        EXPECT_TRUE (presets().isEdited());
         EXPECT_EQ (synth.getNumReceived(), 0);
     }
 }
@@ -505,48 +534,66 @@ TEST_F (PresetFiles, DeleteRemovesTheFileAndEmptiesTheName)
     EXPECT_EQ (processor->apvts.state.getProperty ("presetName").toString(), "");
 }
 
-TEST_F (PresetFiles, ImportCopiesAnyXmlUnderTheName)
+TEST_F (PresetFiles, ImportCopiesOnlyAPresetUnderTheName)
 {
     start();
     const auto song = outside.getChildFile ("song.xml");
-    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"NO_SUCH\" value=\"1\"/></Song>"));
+    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"FLT_CUTOFF\" value=\"1\"/></Song>"));
+    const auto notes = outside.getChildFile ("Notes.preset");
+    ASSERT_TRUE (notes.replaceWithText ("<html><body/></html>"));
     const auto patch = outside.getChildFile ("patch.xml");
     ASSERT_TRUE (patch.replaceWithText (presetText ({ { "FLT_CUTOFF", 42.0f } })));
+    const auto other = outside.getChildFile ("other.xml");
+    ASSERT_TRUE (other.replaceWithText (presetText ({ { "FLT_CUTOFF", 43.0f } })));
     const auto text = outside.getChildFile ("text.xml");
     ASSERT_TRUE (text.replaceWithText ("not <xml"));
 
     const auto valuesBefore = allValues();
 
-    presets().importPreset ("Song", song);
-    presets().importPreset ("Patch", patch);
+    EXPECT_TRUE (presets().importPreset ("Patch", patch));
 
     // Imports change neither the state nor the current name.
     EXPECT_EQ (allValues(), valuesBefore);
     EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
-
-    ASSERT_NE (parsePreset ("Song"), nullptr);
-    EXPECT_EQ (parsePreset ("Song")->getTagName(), "Song");
-    EXPECT_TRUE (presetFile ("Song").loadFileAsString().startsWith ("<?xml"));
-
-    presets().loadPreset ("Song");
-    EXPECT_EQ (allValues(), valuesBefore);
+    EXPECT_TRUE (presetFile ("Patch").loadFileAsString().startsWith ("<?xml"));
 
     presets().loadPreset ("Patch");
     EXPECT_EQ (plainValue ("FLT_CUTOFF"), 42.0f);
 
     // An import over an existing preset replaces it.
-    presets().importPreset ("Patch", song);
-    EXPECT_EQ (parsePreset ("Patch")->getTagName(), "Song");
+    EXPECT_TRUE (presets().importPreset ("Patch", other));
+    presets().loadPreset ("Patch");
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 43.0f);
 
-    // Nothing for an empty name, a source that is not XML or a missing source.
+    // Nothing for an empty name, a source that is not XML or holds no preset, or a missing source.
     const auto before = snapshotOf (folder);
-    presets().importPreset ({}, song);
-    presets().importPreset ("Text", text);
-    presets().importPreset ("Missing", outside.getChildFile ("missing.xml"));
     const auto deep = outside.getChildFile ("deep.xml");
     ASSERT_TRUE (deep.replaceWithText (juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000)));
-    presets().importPreset ("Deep", deep);
-    presets().importPreset ("Folder", outside);
+
+    const struct
+    {
+        const char* name;
+        juce::File source;
+        const char* why;
+    } refused[] = {
+        { "",        song,                                   "a preset needs a name" },
+        { "Song",    song,                                   "holds no preset" },
+        { "Notes",   notes,                                  "holds no preset" },
+        { "Patch",   song,                                   "holds no preset" },
+        { "Text",    text,                                   "is not a readable preset file" },
+        { "Deep",    deep,                                   "is not a readable preset file" },
+        { "Missing", outside.getChildFile ("missing.xml"),   "is no longer there" },
+        { "Folder",  outside,                                "is no longer there" },
+    };
+
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.name);
+        const auto result = presets().importPreset (r.name, r.source);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (r.why)) << result.getErrorMessage();
+    }
+
     EXPECT_EQ (snapshotOf (folder), before);
 }
 
@@ -591,7 +638,7 @@ TEST_F (PresetFiles, NamesThatLeaveTheFolderTouchNothing)
     }
 }
 
-TEST_F (PresetFiles, ListedPresetsWithDotsOrATildeCouldNotBeUsed)
+TEST_F (PresetFiles, ListedPresetsWithDotsOrATildeLoadSaveImportAndDelete)
 {
     start();
     const auto home = juce::File (std::getenv ("HOME"));
@@ -654,20 +701,160 @@ TEST_F (PresetFiles, AFailedSaveKeepsTheNameOfTheSoundInEffect)
 {
     start();
     presets().loadPreset ("DefaultPreset");
+    setPlainValue ("FLT_CUTOFF", 300.0f);
+    ASSERT_TRUE (presets().isEdited());
+
+    // A name too long for a file: a name of 235 bytes, ".preset" and what a temporary file adds are
+    // the most a file name holds.
+    const auto longest = juce::String::repeatedString ("a", 235);
+    const auto tooLong = juce::String::repeatedString ("b", 236);
+    const auto wideTooLong = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 118);
+    const auto before = snapshotOf (folder);
+
+    for (const auto& name : { tooLong, wideTooLong })
+    {
+        SCOPED_TRACE (name.length());
+        const auto saved = presets().savePreset (name);
+        EXPECT_TRUE (saved.failed());
+        EXPECT_TRUE (saved.getErrorMessage().contains ("is too long")) << saved.getErrorMessage();
+        EXPECT_TRUE (saved.getErrorMessage().startsWith ("\"" + name.substring (0, 40) + "...\"")) << saved.getErrorMessage();
+        EXPECT_EQ (snapshotOf (folder), before);
+        EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+        EXPECT_TRUE (presets().isEdited());
+    }
+
+    EXPECT_TRUE (presets().savePreset (longest));
+    EXPECT_TRUE (presetFile (longest).existsAsFile());
+    EXPECT_FALSE (presets().isEdited());
+    EXPECT_TRUE (presets().deletePreset (longest));
+    presets().loadPreset ("DefaultPreset");
+    setPlainValue ("FLT_CUTOFF", 300.0f);
 
     // A plain file where the folder was: nothing can be written there, not even by an administrator.
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
 
-    EXPECT_FALSE (presets().savePreset ("Lead"));
+    const auto saved = presets().savePreset ("Lead");
+    EXPECT_EQ (saved.getErrorMessage(), "\"Lead\" could not be saved: it could not be written into the preset folder "
+                                            + folder.getFullPathName() + ".");
     EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+    EXPECT_TRUE (presets().isEdited());
     EXPECT_EQ (processor->apvts.state.getProperty ("presetName").toString(), "DefaultPreset");
 
     const auto source = outside.getChildFile ("source.xml");
     ASSERT_TRUE (source.replaceWithText (presetText ({ { "FLT_CUTOFF", 3.0f } })));
-    EXPECT_FALSE (presets().importPreset ("Lead", source));
+    EXPECT_TRUE (presets().importPreset ("Lead", source).getErrorMessage().contains ("could not be written into the preset folder"));
     EXPECT_TRUE (folder.existsAsFile());
     ASSERT_TRUE (folder.deleteFile());
+
+    // A folder removed while the program runs is made again by the next save.
+    EXPECT_TRUE (presets().savePreset ("Lead"));
+    EXPECT_TRUE (presetFile ("Lead").existsAsFile());
+}
+
+TEST_F (PresetFiles, ADeleteThatFailsSaysWhy)
+{
+    start();
+    presets().savePreset ("Gone");
+    ASSERT_TRUE (presetFile ("Gone").deleteFile());
+
+    EXPECT_EQ (presets().deletePreset ("Gone").getErrorMessage(),
+               "\"Gone\" could not be deleted: its file is no longer in the preset folder.");
+    EXPECT_EQ (presets().getCurrentPreset(), "Gone");
+    EXPECT_EQ (presets().deletePreset ("a/b").getErrorMessage(),
+               "\"a/b\" could not be deleted: a preset's name cannot hold \"/\" or \"\\\".");
+}
+
+//==============================================================================
+TEST_F (PresetFiles, EveryEditMarksThePresetButLoadsSavesAndRestoresDoNot)
+{
+    start();
+    EXPECT_FALSE (presets().isEdited());
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {
+        { "a host's automation",             [this] { setPlainValue ("FLT_CUTOFF", 301.0f); } },
+        { "a host thread's automation",      [this] { std::thread ([this] { setPlainValue ("FLT_AMOUNT", 302.0f); }).join(); } },
+        { "the synthesizer, through the link", [this] { processor->setParameterValue ("LFO_RATE", 0.25f); } },
+        { "a local parameter",               [this] { setPlainValue ("AMP_VOLUME", 3.0f); } },
+    };
+
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        EXPECT_TRUE (presets().loadPreset ("DefaultPreset"));
+        EXPECT_FALSE (presets().isEdited()) << "the load marked the preset";
+
+        e.edit();
+        EXPECT_TRUE (presets().isEdited());
+    }
+
+    // A save makes the sound that preset; a restore brings the mark the state holds.
+    EXPECT_TRUE (presets().savePreset ("Lead"));
+    EXPECT_FALSE (presets().isEdited());
+
+    const auto unedited = chunkWithPresetName (*processor, "Lead");
+    ASSERT_TRUE (presets().loadPreset ("DefaultPreset"));
+    setPlainValue ("FLT_CUTOFF", 10.0f);
+    processor->setStateInformation (unedited.getData(), (int) unedited.getSize());
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 512.0f);
+    EXPECT_FALSE (presets().isEdited()) << "the restore marked the preset";
+    EXPECT_EQ (presets().getCurrentPreset(), "Lead");
+}
+
+TEST_F (PresetFiles, TheMarkTravelsWithTheStateButNeverIntoAPresetFile)
+{
+    start();
+    const auto rootOf = [] (const juce::MemoryBlock& chunk)
+    {
+        return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    };
+
+    juce::MemoryBlock unedited;
+    processor->getStateInformation (unedited);
+    EXPECT_FALSE (rootOf (unedited)->hasAttribute ("presetEdited"));
+
+    presets().savePreset ("Bass1");
+    setPlainValue ("FLT_CUTOFF", 77.0f);
+
+    juce::MemoryBlock edited;
+    processor->getStateInformation (edited);
+    EXPECT_EQ (rootOf (edited)->getStringAttribute ("presetEdited"), "1");
+    EXPECT_EQ (rootOf (edited)->getStringAttribute ("presetName"), "Bass1");
+    EXPECT_EQ (rootOf (edited)->getAttributeName (rootOf (edited)->getNumAttributes() - 1), "presetEdited");
+
+    // The next start, or a reopened project: the sound, the name and its mark.
+    processor = std::make_unique<MyPluginAudioProcessor>();
+    ASSERT_FALSE (presets().isEdited());
+    processor->setStateInformation (edited.getData(), (int) edited.getSize());
+    EXPECT_TRUE (presets().isEdited());
+    EXPECT_EQ (presets().getCurrentPreset(), "Bass1");
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 77.0f);
+    EXPECT_FALSE (processor->apvts.state.hasProperty ("presetEdited")) << "the mark would go into the next preset file";
+
+    presets().savePreset ("Bass2");
+    EXPECT_FALSE (parsePreset ("Bass2")->hasAttribute ("presetEdited"));
+
+    // A state of an older version has no mark: it restores unmarked, as does a mark of 0.
+    for (const auto& [what, value] : { std::pair<const char*, const char*> { "no mark", nullptr }, { "a mark of 0", "0" } })
+    {
+        SCOPED_TRACE (what);
+        presets().markEdited();
+        auto xml = rootOf (edited);
+        xml->removeAttribute ("presetEdited");
+
+        if (value != nullptr)
+            xml->setAttribute ("presetEdited", value);
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_FALSE (presets().isEdited());
+        EXPECT_EQ (presets().getCurrentPreset(), "Bass1");
+    }
 }
 
 TEST_F (PresetFiles, RestoredNameCannotDeleteOutsideTheFolder)

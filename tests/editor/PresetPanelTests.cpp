@@ -26,6 +26,13 @@ namespace
             juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
+    /** The name of the sound in effect with its mark, as the bar must show it. */
+    juce::String recordText (const PresetManager& presets)
+    {
+        const auto name = presets.getCurrentPreset();
+        return name.isNotEmpty() && presets.isEdited() ? name + " *" : name;
+    }
+
     /** A preset's file, joined as text: getChildFile would take a leading "~" for the home folder. */
     juce::File presetFileNamed (const juce::String& name)
     {
@@ -112,19 +119,18 @@ namespace
 
         void markEdited()
         {
-            panel->changeCurrentPresetName();
+            presets().markEdited();
             runPendingMessages();
         }
 
-        /** What the bar shows and what the preset manager holds for it. */
-        void expectShown (const juce::String& text, int selectedId, int index, int line)
+        /** What the bar shows, which is the preset manager's record of the sound in effect. */
+        void expectShown (const juce::String& text, int selectedId, int line)
         {
             SCOPED_TRACE ("expected at line " + std::to_string (line));
+            runPendingMessages();
             EXPECT_EQ (panel->presetBox.getText(), text);
             EXPECT_EQ (panel->presetBox.getSelectedId(), selectedId);
-            EXPECT_EQ (presets().currentPresetIndex, index);
-            EXPECT_EQ (presets().currentPresetName, text);
-            EXPECT_EQ (presets().markEdits.load(), 1);
+            EXPECT_EQ (recordText (presets()), text);
         }
 
         std::unique_ptr<MyPluginAudioProcessor> processor;
@@ -142,21 +148,25 @@ namespace
         CustomLNF lnf;
     };
 
-    /** Records the edit flag at each change of a parameter: a preset load must run with it clear. */
-    struct EditFlagAtChange final : juce::AudioProcessorValueTreeState::Listener
+    /** Counts the changes of every parameter: what a load or a restore changes. */
+    struct ParameterChanges final : juce::AudioProcessorValueTreeState::Listener
     {
-        EditFlagAtChange (juce::AudioProcessorValueTreeState& s, PresetManager& pm) : state (s), presets (pm)
+        explicit ParameterChanges (juce::AudioProcessorValueTreeState& s) : state (s)
         {
-            state.addParameterListener (cutoffId, this);
+            for (const auto& row : Controllers)
+                state.addParameterListener (row.paramId, this);
         }
 
-        ~EditFlagAtChange() override { state.removeParameterListener (cutoffId, this); }
+        ~ParameterChanges() override
+        {
+            for (const auto& row : Controllers)
+                state.removeParameterListener (row.paramId, this);
+        }
 
-        void parameterChanged (const juce::String&, float) override { flags.push_back (presets.markEdits.load()); }
+        void parameterChanged (const juce::String&, float) override { ++count; }
 
         juce::AudioProcessorValueTreeState& state;
-        PresetManager& presets;
-        std::vector<int> flags;
+        std::atomic<int> count { 0 };
     };
 } // namespace
 
@@ -165,69 +175,72 @@ TEST_F (PresetBar, FirstStartShowsTheFactoryPresetAndTheArrowsChangeNothing)
 {
     openPanel();
     EXPECT_EQ (panel->presetBox.getNumItems(), 1);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
 
-    setCutoff (77.0f);
+    ParameterChanges changes (processor->apvts);
 
     click (panel->previousButton);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
     click (panel->nextButton);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
 
-    EXPECT_EQ (cutoff(), 77.0f) << "the selected preset was loaded again";
+    EXPECT_EQ (changes.count, 0) << "the selected preset was loaded again";
 }
 
-TEST_F (PresetBar, AnEditMarksTheNameOnceAndOnlyOnTheMessageThread)
+TEST_F (PresetBar, AnEditMarksTheNameOnItsThreadAndTheBoxOnlyOnTheMessageThread)
 {
     openPanel();
 
-    std::thread ([this] { panel->changeCurrentPresetName(); }).join();
+    std::thread ([this] { setCutoff (77.0f); }).join();
 
-    EXPECT_EQ (presets().markEdits.load(), 0);
+    EXPECT_TRUE (presets().isEdited());
     EXPECT_EQ (panel->presetBox.getText(), "DefaultPreset") << "the box changed off the message thread";
 
     runPendingMessages();
     EXPECT_EQ (panel->presetBox.getText(), "DefaultPreset *");
     EXPECT_EQ (panel->presetBox.getSelectedId(), 0);
-    EXPECT_EQ (presets().currentPresetName, "DefaultPreset *");
 
     // Further edits, from any thread, leave the mark as it is.
-    std::thread ([this] { panel->changeCurrentPresetName(); }).join();
+    std::thread ([this] { setCutoff (78.0f); }).join();
     markEdited();
-    EXPECT_EQ (panel->presetBox.getText(), "DefaultPreset *");
+    expectShown ("DefaultPreset *", 0, __LINE__);
 }
 
-TEST_F (PresetBar, AMarkPostedBeforeThePanelWentDoesNothing)
+TEST_F (PresetBar, AMarkMadeWithoutAPanelIsShownByTheNextPanelWithoutLoading)
 {
     openPanel();
-    panel->changeCurrentPresetName();
+    setCutoff (77.0f);
     panel.reset();
-
     runPendingMessages();
-    EXPECT_EQ (presets().currentPresetName, "DefaultPreset");
+
+    setCutoff (78.0f);
+    openPanel();
+    expectShown ("DefaultPreset *", 0, __LINE__);
+    EXPECT_EQ (cutoff(), 78.0f);
+
+    click (panel->previousButton);
+    expectShown ("DefaultPreset", 1, __LINE__);
+    EXPECT_EQ (cutoff(), factoryCutoff);
 }
 
 TEST_F (PresetBar, WithMarkedEditsNextKeepsThemAndPreviousReloadsThePreset)
 {
     openPanel();
-    EditFlagAtChange recorder (processor->apvts, presets());
 
     setCutoff (77.0f);
-    markEdited();
-    ASSERT_EQ (panel->presetBox.getText(), "DefaultPreset *");
+    expectShown ("DefaultPreset *", 0, __LINE__);
 
     click (panel->nextButton);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
     EXPECT_EQ (cutoff(), 77.0f) << "next reloaded the only preset";
 
-    markEdited();
-    ASSERT_EQ (panel->presetBox.getText(), "DefaultPreset *");
+    setCutoff (78.0f);
+    expectShown ("DefaultPreset *", 0, __LINE__);
 
-    recorder.flags.clear();
     click (panel->previousButton);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
     EXPECT_EQ (cutoff(), factoryCutoff) << "previous did not reload the edited preset";
-    EXPECT_EQ (recorder.flags, std::vector<int> { 0 }) << "the load ran while edits were marked";
+    EXPECT_FALSE (presets().isEdited()) << "the load marked the preset";
 }
 
 TEST_F (PresetBar, StepsThroughPresetsOldestFirst)
@@ -236,37 +249,34 @@ TEST_F (PresetBar, StepsThroughPresetsOldestFirst)
     writePreset ("A", 100.0f, 30);
     writePreset ("B", 200.0f, 20);
     writePreset ("C", 300.0f, 10);
-
     presets().loadPreset ("B");
-    presets().currentPresetIndex = 1;
-    presets().currentPresetName = "B";
 
     openPanel();
     ASSERT_EQ (panel->presetBox.getNumItems(), 3);
-    expectShown ("B", 2, 1, __LINE__);
+    expectShown ("B", 2, __LINE__);
 
     click (panel->nextButton);
-    expectShown ("C", 3, 2, __LINE__);
+    expectShown ("C", 3, __LINE__);
     EXPECT_EQ (cutoff(), 300.0f);
 
     click (panel->previousButton);
-    expectShown ("B", 2, 1, __LINE__);
+    expectShown ("B", 2, __LINE__);
     EXPECT_EQ (cutoff(), 200.0f);
 
     click (panel->nextButton);
     setCutoff (555.0f);
     click (panel->nextButton);
-    expectShown ("C", 3, 2, __LINE__);
+    expectShown ("C", 3, __LINE__);
     EXPECT_EQ (cutoff(), 555.0f) << "next at the newest preset loaded it again";
 
     // With marked edits the first step reloads the current preset, the second one steps.
     markEdited();
     click (panel->previousButton);
-    expectShown ("C", 3, 2, __LINE__);
+    expectShown ("C", 3, __LINE__);
     EXPECT_EQ (cutoff(), 300.0f);
 
     click (panel->previousButton);
-    expectShown ("B", 2, 1, __LINE__);
+    expectShown ("B", 2, __LINE__);
     EXPECT_EQ (cutoff(), 200.0f);
 }
 
@@ -278,35 +288,17 @@ TEST_F (PresetBar, StepAfterAPickInTheBoxMovesOnInsteadOfReloading)
     presets().loadPreset ("DefaultPreset");
 
     openPanel();
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
 
     // The user's pick in the list.
     panel->presetBox.setSelectedId (4, juce::sendNotification);
     runPendingMessages();
-    expectShown ("C", 4, 3, __LINE__);
+    expectShown ("C", 4, __LINE__);
     EXPECT_EQ (cutoff(), 300.0f);
 
     click (panel->previousButton);
-    expectShown ("B", 3, 2, __LINE__);
+    expectShown ("B", 3, __LINE__);
     EXPECT_EQ (cutoff(), 200.0f);
-}
-
-TEST_F (PresetBar, AMarkedNameIsShownAgainByANewPanelWithoutLoading)
-{
-    openPanel();
-    setCutoff (77.0f);
-    markEdited();
-    panel.reset();
-
-    openPanel();
-    runPendingMessages();
-    EXPECT_EQ (panel->presetBox.getText(), "DefaultPreset *");
-    EXPECT_EQ (panel->presetBox.getSelectedId(), 0);
-    EXPECT_EQ (cutoff(), 77.0f);
-
-    click (panel->previousButton);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
-    EXPECT_EQ (cutoff(), factoryCutoff);
 }
 
 TEST_F (PresetBar, SaveWritesIntoThePresetFolderWhicheverFolderWasChosen)
@@ -328,23 +320,21 @@ TEST_F (PresetBar, SaveWritesIntoThePresetFolderWhicheverFolderWasChosen)
     EXPECT_TRUE (presetFile ("Lead").existsAsFile());
     EXPECT_FALSE (elsewhere.exists());
     EXPECT_EQ (panel->presetBox.getNumItems(), 2);
-    expectShown ("Lead", 2, 1, __LINE__);
+    expectShown ("Lead", 2, __LINE__);
     EXPECT_EQ (cutoff(), 300.0f);
 
     // The sound is the saved preset already: an edit right after the save is kept, and marked.
     setCutoff (5.0f);
-    markEdited();
-    runPendingMessages();
+    expectShown ("Lead *", 0, __LINE__);
     EXPECT_EQ (cutoff(), 5.0f);
-    EXPECT_EQ (panel->presetBox.getText(), "Lead *");
 
     click (panel->previousButton);
-    expectShown ("Lead", 2, 1, __LINE__);
+    expectShown ("Lead", 2, __LINE__);
     EXPECT_EQ (cutoff(), 300.0f) << "the first step did not reload the saved preset";
 
     // The new preset is an ordinary entry: stepping back leaves it.
     click (panel->previousButton);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
     EXPECT_EQ (cutoff(), factoryCutoff);
 }
 
@@ -361,7 +351,7 @@ TEST_F (PresetBar, ACancelledDialogWritesNothingAndLoadsNothing)
         runPendingMessages();
 
         EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("DefaultPreset"));
-        expectShown ("DefaultPreset", 1, 0, __LINE__);
+        expectShown ("DefaultPreset *", 0, __LINE__);
         EXPECT_EQ (cutoff(), 77.0f) << "the cancel loaded a preset";
     }
 }
@@ -390,7 +380,7 @@ TEST_F (PresetBar, ImportCopiesAPresetFromAnotherFolderAndLoadsIt)
 
     EXPECT_TRUE (presetFile ("Pad").existsAsFile());
     EXPECT_TRUE (source.existsAsFile());
-    expectShown ("Pad", 2, 1, __LINE__);
+    expectShown ("Pad", 2, __LINE__);
     EXPECT_EQ (cutoff(), 42.0f);
 
     desktop.deleteRecursively();
@@ -400,24 +390,21 @@ TEST_F (PresetBar, DeleteRemovesTheCurrentPresetDownToAnEmptyFolder)
 {
     writePreset ("A", 100.0f, 10);
     presets().loadPreset ("A");
-    presets().currentPresetIndex = 1;
-    presets().currentPresetName = "A";
 
     openPanel();
-    expectShown ("A", 2, 1, __LINE__);
+    expectShown ("A", 2, __LINE__);
 
     click (panel->deleteButton);
     EXPECT_FALSE (presetFile ("A").exists());
     EXPECT_EQ (panel->presetBox.getNumItems(), 1);
-    expectShown ("DefaultPreset", 1, 0, __LINE__);
+    expectShown ("DefaultPreset", 1, __LINE__);
     EXPECT_EQ (cutoff(), factoryCutoff);
 
     click (panel->deleteButton);
     EXPECT_FALSE (presetFile ("DefaultPreset").exists());
     EXPECT_EQ (panel->presetBox.getNumItems(), 0);
-    EXPECT_EQ (panel->presetBox.getText(), "");
+    expectShown ("", 0, __LINE__);
     EXPECT_EQ (panel->presetBox.getTextWhenNothingSelected(), "No Preset Selected");
-    EXPECT_EQ (presets().currentPresetIndex, -1);
 
     // On an empty folder every button leaves the bar empty and fails nothing.
     for (auto* button : { &panel->previousButton, &panel->nextButton, &panel->deleteButton })
@@ -425,8 +412,7 @@ TEST_F (PresetBar, DeleteRemovesTheCurrentPresetDownToAnEmptyFolder)
         SCOPED_TRACE (button->getName().toStdString());
         click (*button);
         EXPECT_EQ (panel->presetBox.getNumItems(), 0);
-        EXPECT_EQ (panel->presetBox.getText(), "");
-        EXPECT_EQ (panel->presetBox.getSelectedId(), 0);
+        expectShown ("", 0, __LINE__);
     }
 
     EXPECT_EQ (presets().getAllPresets().size(), 0);
@@ -469,7 +455,15 @@ TEST_F (PresetBar, ControlsSitAtTheirRectangles)
         EXPECT_NE (style->svg, nullptr);
     }
 
+    // Neither the box nor a button takes the keyboard focus, so that no key repeats a click.
     EXPECT_FALSE (panel->presetBox.getWantsKeyboardFocus());
+
+    for (auto* button : { &panel->previousButton, &panel->nextButton, &panel->saveButton, &panel->loadButton, &panel->deleteButton })
+    {
+        SCOPED_TRACE (button->getName().toStdString());
+        EXPECT_FALSE (button->getWantsKeyboardFocus());
+        EXPECT_FALSE (button->getMouseClickGrabsKeyboardFocus());
+    }
 }
 
 TEST_F (PresetBar, RendersItsIconsAndTheName)
@@ -566,7 +560,17 @@ namespace
             {
                 pendingAnswer = std::move (result);
             };
+            bar().showMessageBox = [this] (const juce::String& title, const juce::String& message)
+            {
+                messages.push_back (title + ": " + message);
+            };
             return bar();
+        }
+
+        /** The message boxes shown since the last call. */
+        std::vector<juce::String> takeMessages()
+        {
+            return std::exchange (messages, {});
         }
 
         PresetPanel& bar() { return editor->presetPanel; }
@@ -643,7 +647,7 @@ namespace
             EXPECT_EQ (bar().presetBox.getText(), text);
             const auto index = bar().presetBox.getSelectedItemIndex();
             EXPECT_EQ (index >= 0 ? bar().presetBox.getItemText (index) : juce::String(), selected);
-            EXPECT_EQ (presets().currentPresetName, text);
+            EXPECT_EQ (recordText (presets()), text);
         }
 
         PresetManager& presets() { return *processor->presetManager; }
@@ -669,10 +673,11 @@ namespace
         const juce::File outside = PresetManager::defaultDirectory.getSiblingFile ("Elsewhere");
         std::unique_ptr<MyPluginAudioProcessor> other;
         PresetPanel::FileDialogResult pendingAnswer;
+        std::vector<juce::String> messages;
     };
 } // namespace
 
-TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
+TEST_F (PresetBarInEditor, OpeningTheEditorKeepsTheSoundAndNamesIt)
 {
     // DefaultPreset is never the oldest file here, so the first entry is another preset.
     const struct
@@ -684,18 +689,26 @@ TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
         const char* selected;
     } cases[] = {
         { "edits made while no editor was open", false, [this] { setPlainAsHost (cutoffId, 77.0f); },
-          "DefaultPreset", "DefaultPreset" },
+          "DefaultPreset *", "" },
         { "a host state of another preset restored into a fresh processor", false, [this]
           {
               presets().loadPreset ("Lead");
-              setPlainAsHost (cutoffId, 77.0f);
-              setPlainAsHost ("FLT_RESONANCE", 11.0f);
               const auto chunk = storedState ("Lead");
               processor = std::make_unique<MyPluginAudioProcessor>();
               ASSERT_EQ (cutoff(), factoryCutoff);
               restore (chunk);
           },
           "Lead", "Lead" },
+        { "a host state of an edited preset restored into a fresh processor", false, [this]
+          {
+              presets().loadPreset ("Lead");
+              setPlainAsHost (cutoffId, 77.0f);
+              setPlainAsHost ("FLT_RESONANCE", 11.0f);
+              const auto chunk = storedState ("Lead");
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+          },
+          "Lead *", "" },
         { "the standalone program's last state, restored at start", true, [this]
           {
               presets().loadPreset ("Old");
@@ -704,12 +717,11 @@ TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
               processor = std::make_unique<MyPluginAudioProcessor>();
               restore (chunk);
           },
-          "Old", "Old" },
+          "Old *", "" },
         { "the last state after DefaultPreset was saved over", true, [this]
           {
               setPlainAsHost (cutoffId, 600.0f);
               presets().savePreset ("DefaultPreset");
-              setPlainAsHost (cutoffId, 77.0f);
               const auto chunk = storedState ("DefaultPreset");
               processor = std::make_unique<MyPluginAudioProcessor>();
               restore (chunk);
@@ -735,7 +747,6 @@ TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
         EXPECT_EQ (entries(), presets().getAllPresets());
         EXPECT_NE (entries()[0], "DefaultPreset");
         expectBox (c.shown, c.selected, __LINE__);
-        EXPECT_EQ (presets().markEdits.load(), 1);
 
         closeEditor();
         processor.reset();
@@ -744,15 +755,164 @@ TEST_F (PresetBarInEditor, OpeningTheEditorLoadedAPresetOverTheSound)
     }
 }
 
-TEST_F (PresetBarInEditor, DeleteRemovedAPresetTheBoxDidNotShow)
+TEST_F (PresetBarInEditor, ARestoreNamesTheRestoredPresetWhereverTheEditorIs)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Pad", 200.0f, 40 }, { "Lead", 300.0f, 30 } });
+    presets().loadPreset ("Lead");
+    const auto lead = storedState ("Lead");
+    presets().loadPreset ("Pad");
+    setPlainAsHost (cutoffId, 210.0f);
+    const auto editedPad = storedState ("Pad");
+    presets().loadPreset ("Pad");
+    openBar();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> hide, show;
+        bool onAHostThread;
+    } ways[] = {
+        { "while the editor shows",    [] {}, [] {}, false },
+        { "on a host thread",          [] {}, [] {}, true },
+        { "while the editor is hidden", [this] { editor->setVisible (false); }, [this] { editor->setVisible (true); }, false },
+        { "while the window is minimised", [this] { window->getPeer()->setMinimised (true); },
+                                           [this] { window->getPeer()->setMinimised (false); }, false },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        presets().loadPreset ("Pad");
+        runPendingMessages();
+        expectBox ("Pad", "Pad", __LINE__);
+        const auto folderBefore = files();
+
+        for (const auto* chunk : { &lead, &editedPad })
+        {
+            way.hide();
+            runPendingMessages();
+
+            if (way.onAHostThread)
+                std::thread ([this, chunk] { restore (*chunk); }).join();
+            else
+                restore (*chunk);
+
+            runPendingMessages();
+            way.show();
+            runPendingMessages();
+
+            if (chunk == &lead)
+            {
+                EXPECT_EQ (cutoff(), 300.0f);
+                expectBox ("Lead", "Lead", __LINE__);
+            }
+            else
+            {
+                EXPECT_EQ (cutoff(), 210.0f);
+                expectBox ("Pad *", "", __LINE__);
+            }
+        }
+
+        EXPECT_EQ (files(), folderBefore);
+        EXPECT_TRUE (takeMessages().empty());
+    }
+}
+
+TEST_F (PresetBarInEditor, AnEditMarksThePresetWhereverTheEditorIs)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 30 } });
+    connectSynth();
+    processor->midiProcessor->openMidiInput (synth.getInputIndex());
+    openBar();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+    } ways[] = {
+        { "host automation with the editor closed", [this]
+          {
+              closeEditor();
+              setPlainAsHost (cutoffId, 77.0f);
+              openBar();
+          } },
+        { "the synthesizer's own knob with the editor closed", [this]
+          {
+              closeEditor();
+              ASSERT_TRUE (synth.sendParameter ("FLT_RESONANCE", 12));
+              ASSERT_TRUE (synth.waitUntilDelivered());
+              openBar();
+          } },
+        { "host automation while the editor is hidden", [this]
+          {
+              editor->setVisible (false);
+              runPendingMessages();
+              setPlainAsHost (cutoffId, 78.0f);
+              runPendingMessages();
+              editor->setVisible (true);
+          } },
+        { "the synthesizer while the window is minimised", [this]
+          {
+              window->getPeer()->setMinimised (true);
+              runPendingMessages();
+              ASSERT_TRUE (synth.sendParameter ("LFO_RATE", 99));
+              ASSERT_TRUE (synth.waitUntilDelivered());
+              runPendingMessages();
+              window->getPeer()->setMinimised (false);
+          } },
+        { "the control panel's send-all", [this]
+          {
+              // The button is enabled once the synthesizer has answered the link's ping.
+              synth.answerPings (0x1234);
+
+              for (int i = 0; i < 2; ++i)
+              {
+                  editor->controlPanel.timerCallback();
+                  editor->controlPanel.stopTimer();
+                  ASSERT_TRUE (synth.waitUntilDelivered());
+                  runPendingMessages();
+              }
+
+              ASSERT_TRUE (editor->controlPanel.sendButton.isEnabled());
+              click (editor->controlPanel.sendButton);
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        presets().loadPreset ("Lead");
+        runPendingMessages();
+        expectBox ("Lead", "Lead", __LINE__);
+
+        way.edit();
+        runPendingMessages();
+        expectBox ("Lead *", "", __LINE__);
+    }
+
+    // The mark comes back with the state: the standalone program's next start, a reopened project.
+    const auto chunk = storedState ("Lead");
+    closeEditor();
+    processor = std::make_unique<MyPluginAudioProcessor>();
+    restore (chunk);
+    openBar();
+    expectBox ("Lead *", "", __LINE__);
+
+    // A load is no edit.
+    click (bar().previousButton);
+    expectBox ("Lead", "Lead", __LINE__);
+    EXPECT_EQ (cutoff(), 300.0f);
+}
+
+TEST_F (PresetBarInEditor, DeleteRemovesThePresetInEffect)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 30 }, { "Pad", 200.0f, 20 } });
     presets().loadPreset ("Lead");
-    const auto chunk = storedState ("Lead");
+    const auto lead = storedState ("Lead");
 
     // The host restores its project, then the user opens the editor: the box shows Lead, Delete removes it.
     processor = std::make_unique<MyPluginAudioProcessor>();
-    restore (chunk);
+    restore (lead);
     openBar();
     expectBox ("Lead", "Lead", __LINE__);
 
@@ -760,13 +920,18 @@ TEST_F (PresetBarInEditor, DeleteRemovedAPresetTheBoxDidNotShow)
     EXPECT_FALSE (presetFileOf ("Lead").exists());
     EXPECT_TRUE (presetFileOf ("DefaultPreset").existsAsFile());
     EXPECT_TRUE (presetFileOf ("Pad").existsAsFile());
-
-    // A state restored while the box shows Pad: Delete removes the preset shown, not the restored one's.
     expectBox ("Pad", "Pad", __LINE__);
-    restore (storedState ("DefaultPreset"));
+
+    // A state restored while the box shows Pad: the box names it, and Delete removes its preset.
+    writeFile ("Lead", 300.0f, 30);
+    restore (lead);
+    runPendingMessages();
+    EXPECT_EQ (cutoff(), 300.0f);
+    expectBox ("Lead", "Lead", __LINE__);
+
     click (bar().deleteButton);
-    EXPECT_FALSE (presetFileOf ("Pad").exists());
-    EXPECT_TRUE (presetFileOf ("DefaultPreset").existsAsFile());
+    EXPECT_FALSE (presetFileOf ("Lead").exists());
+    EXPECT_TRUE (presetFileOf ("Pad").existsAsFile());
 
     // A box that shows no preset deletes nothing.
     closeEditor();
@@ -780,9 +945,10 @@ TEST_F (PresetBarInEditor, DeleteRemovedAPresetTheBoxDidNotShow)
     EXPECT_EQ (files(), folderBefore);
     EXPECT_EQ (allValues(), values);
     expectBox ("", "", __LINE__);
+    EXPECT_TRUE (takeMessages().empty());
 }
 
-TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
+TEST_F (PresetBarInEditor, ACancelledDialogChangesNothingAndAFailedOneSaysWhy)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Newest", 900.0f, 10 } });
     openBar();
@@ -791,17 +957,27 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
 
     const auto notXml = outside.getChildFile ("Broken.preset");
     ASSERT_TRUE (notXml.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+    const auto notes = outside.getChildFile ("Notes.preset");
+    ASSERT_TRUE (notes.replaceWithText ("<html><body/></html>"));
+    const auto tooLong = juce::String::repeatedString ("x", 250);
 
     const struct
     {
         const char* what;
         juce::Button& button;
         juce::File chosen;
+        juce::String message;   // empty when nothing is to be told
     } cases[] = {
-        { "save cancelled",                bar().saveButton, {} },
-        { "load cancelled",                bar().loadButton, {} },
-        { "import of a file that is no XML", bar().loadButton, notXml },
-        { "import of a file that has gone", bar().loadButton, outside.getChildFile ("Gone.preset") },
+        { "save cancelled",                  bar().saveButton, {}, {} },
+        { "load cancelled",                  bar().loadButton, {}, {} },
+        { "save under a name too long",      bar().saveButton, outside.getChildFile (tooLong + ".preset"),
+          "The preset could not be saved: \"" + tooLong.substring (0, 40) + "...\" could not be saved: the name is too long to be the name of a file." },
+        { "import of a file that is no XML", bar().loadButton, notXml,
+          "The preset could not be imported: \"Broken\" could not be imported: the file " + notXml.getFullPathName() + " is not a readable preset file." },
+        { "import of a file that holds no preset", bar().loadButton, notes,
+          "The preset could not be imported: \"Notes\" could not be imported: the file " + notes.getFullPathName() + " holds no preset." },
+        { "import of a file that has gone",  bar().loadButton, outside.getChildFile ("Gone.preset"),
+          "The preset could not be imported: \"Gone\" could not be imported: the file " + outside.getChildFile ("Gone.preset").getFullPathName() + " is no longer there." },
     };
 
     for (const auto& c : cases)
@@ -816,6 +992,7 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
         EXPECT_EQ (allValues(), values);
         EXPECT_EQ (files(), folderBefore);
         expectBox ("DefaultPreset *", "", __LINE__);
+        EXPECT_EQ (takeMessages(), c.message.isEmpty() ? std::vector<juce::String>() : std::vector<juce::String> { c.message });
     }
 
     // A folder that cannot be written: a plain file stands in its place, which stops even an administrator.
@@ -835,6 +1012,11 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
         EXPECT_EQ (allValues(), values);
         expectBox ("DefaultPreset *", "", __LINE__);
         EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+
+        const auto told = takeMessages();
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_TRUE (told[0].contains ("could not be written into the preset folder " + folder.getFullPathName())) << told[0];
+        EXPECT_TRUE (told[0].contains (button == &bar().saveButton ? "\"Lead\"" : "\"Fine\"")) << told[0];
     }
 
     ASSERT_TRUE (folder.deleteFile());
@@ -849,7 +1031,185 @@ TEST_F (PresetBarInEditor, ACancelledOrFailedDialogThrewTheSoundAway)
     expectBox ("DefaultPreset", "DefaultPreset", __LINE__);
 }
 
-TEST_F (PresetBarInEditor, ANameWithADotOverwroteAnotherPreset)
+TEST_F (PresetBarInEditor, AFileThatHoldsNoPresetDoesNotLoadAndSaysSo)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 } });
+    ASSERT_TRUE (presetFileOf ("Song").replaceWithText ("<Song title=\"hello\"/>"));
+    ASSERT_TRUE (presetFileOf ("Song").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10)));
+    presets().loadPreset ("Lead");
+    openBar();
+
+    const auto values = allValues();
+    const auto folderBefore = files();
+
+    pick ("Song");
+    EXPECT_EQ (allValues(), values);
+    EXPECT_EQ (files(), folderBefore);
+    expectBox ("Lead", "Lead", __LINE__);
+    EXPECT_EQ (presets().getCurrentPreset(), "Lead");
+    EXPECT_EQ (takeMessages(), std::vector<juce::String> {
+        "The preset could not be loaded: \"Song\" could not be loaded: its file in the preset folder holds no preset." });
+
+    // It stays listed and on disk, and every other entry still loads.
+    EXPECT_TRUE (entries().contains ("Song"));
+    pick ("DefaultPreset");
+    expectBox ("DefaultPreset", "DefaultPreset", __LINE__);
+    EXPECT_TRUE (takeMessages().empty());
+}
+
+TEST_F (PresetBarInEditor, ArrowsStepOverFilesThatDoNotLoad)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 200 }, { "Trail2", 10.0f, 100 }, { ".hidden", 20.0f, 90 }, { "After", 30.0f, 30 } });
+
+    // Oldest first, between ".hidden" and "After", then after "After": files that load nothing.
+    const auto writeOld = [] (const juce::String& name, const juce::MemoryBlock& content, int minutesAgo)
+    {
+        ASSERT_TRUE (content.isEmpty() ? presetFileOf (name).create().wasOk()
+                                       : presetFileOf (name).replaceWithData (content.getData(), content.getSize()));
+        ASSERT_TRUE (presetFileOf (name).setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (minutesAgo)));
+    };
+    const auto text = [] (const char* t) { return juce::MemoryBlock (t, strlen (t)); };
+
+    juce::MemoryBlock binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append (juce::String::toHexString (i * 7919).toRawUTF8(), 1), binary.append ("\0\xff\x80", 3);
+
+    const juce::String preset = presetFileOf ("After").loadFileAsString();
+    juce::MemoryBlock huge;
+    huge.append ("<Parameters>", 12);
+    huge.setSize (60 * 1024 * 1024, true);
+    huge.fillWith (' ');
+
+    writeOld ("Empty", {}, 80);
+    writeOld ("Truncated", text (preset.substring (0, preset.length() / 2).toRawUTF8()), 70);
+    writeOld ("Binary", binary, 60);
+    writeOld ("Huge", huge, 50);
+    writeOld ("Doctype", text ("<!DOCTYPE p [<!ENTITY c \"5\">]><Parameters><PARAM id=\"FLT_CUTOFF\" value=\"&c;\"/></Parameters>"), 40);
+    writeOld ("Song", text ("<Song title=\"hello\"/>"), 20);
+
+    presets().loadPreset (".hidden");
+    openBar();
+    ASSERT_EQ (entries(), juce::StringArray ("DefaultPreset", "Trail2", ".hidden", "Empty", "Truncated", "Binary", "Huge", "Doctype", "After", "Song"));
+    const auto folderBefore = files();
+
+    click (bar().nextButton);
+    expectBox ("After", "After", __LINE__);
+    EXPECT_EQ (cutoff(), 30.0f);
+
+    click (bar().previousButton);
+    expectBox (".hidden", ".hidden", __LINE__);
+    EXPECT_EQ (cutoff(), 20.0f);
+
+    // A marked preset is reloaded first, then the arrow steps on.
+    edit (cutoffId, 21.0f);
+    click (bar().nextButton);
+    expectBox (".hidden", ".hidden", __LINE__);
+    EXPECT_EQ (cutoff(), 20.0f);
+    click (bar().nextButton);
+    expectBox ("After", "After", __LINE__);
+
+    // With nothing that loads left in that direction, nothing changes.
+    const auto values = allValues();
+    click (bar().nextButton);
+    EXPECT_EQ (allValues(), values);
+    expectBox ("After", "After", __LINE__);
+
+    click (bar().previousButton);
+    click (bar().previousButton);
+    expectBox ("Trail2", "Trail2", __LINE__);
+    click (bar().previousButton);
+    expectBox ("DefaultPreset", "DefaultPreset", __LINE__);
+    EXPECT_EQ (cutoff(), factoryCutoff);
+
+    // Every file stays listed and on disk as it was, and stepping told nothing.
+    EXPECT_EQ (entries(), juce::StringArray ("DefaultPreset", "Trail2", ".hidden", "Empty", "Truncated", "Binary", "Huge", "Doctype", "After", "Song"));
+    EXPECT_EQ (files(), folderBefore);
+    EXPECT_TRUE (takeMessages().empty());
+}
+
+TEST_F (PresetBarInEditor, TheMarkOfAPresetNeverSelectsAnotherEntry)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Bass", 100.0f, 40 }, { "Bass *", 200.0f, 30 } });
+    presets().loadPreset ("Bass");
+    openBar();
+    expectBox ("Bass", "Bass", __LINE__);
+
+    edit (cutoffId, 77.0f);
+    expectBox ("Bass *", "", __LINE__);
+    EXPECT_EQ (presets().getCurrentPreset(), "Bass");
+
+    // The first arrow press reloads Bass, not the preset that reads like its mark.
+    click (bar().nextButton);
+    expectBox ("Bass", "Bass", __LINE__);
+    EXPECT_EQ (cutoff(), 100.0f);
+
+    pick ("Bass *");
+    expectBox ("Bass *", "Bass *", __LINE__);
+    EXPECT_EQ (cutoff(), 200.0f);
+
+    edit (cutoffId, 78.0f);
+    expectBox ("Bass * *", "", __LINE__);
+
+    pick ("Bass");
+    expectBox ("Bass", "Bass", __LINE__);
+    EXPECT_EQ (cutoff(), 100.0f);
+    EXPECT_TRUE (takeMessages().empty());
+}
+
+TEST_F (PresetBarInEditor, NoKeyRepeatsAClick)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 } });
+    presets().loadPreset ("DefaultPreset");
+    openBar();
+
+    int dialogsOpened = 0;
+    bar().showFileDialog = [this, &dialogsOpened] (const PresetPanel::FileDialog&, PresetPanel::FileDialogResult result)
+    {
+        ++dialogsOpened;
+        pendingAnswer = std::move (result);
+    };
+
+    for (auto* button : std::initializer_list<juce::Button*> { &bar().loadButton, &bar().saveButton, &bar().nextButton,
+                                                               &bar().deleteButton, &editor->lfoPanel.syncButton })
+    {
+        SCOPED_TRACE (button->getName().toStdString());
+        const auto opened = dialogsOpened;
+
+        click (*button);
+
+        if (dialogsOpened > opened)
+            answer ({});
+
+        // Keys right after the click, and again after a knob was dragged in between.
+        for (const auto* when : { "after the click", "after a knob drag" })
+        {
+            SCOPED_TRACE (when);
+
+            if (juce::String (when) == "after a knob drag")
+                mouse->drag (editor->vcfPanel.sliders[1], { 0.0f, -20.0f });
+
+            const auto values = allValues();
+            const auto folderBefore = files();
+            const auto shown = bar().presetBox.getText();
+            const auto dialogsBefore = dialogsOpened;
+
+            for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
+            {
+                window->getPeer()->handleKeyPress (juce::KeyPress (key));
+                runPendingMessages();
+            }
+
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_TRUE (focused == nullptr || focused == editor.get()) << focused->getName();
+            EXPECT_EQ (dialogsOpened, dialogsBefore);
+            EXPECT_EQ (allValues(), values);
+            EXPECT_EQ (files(), folderBefore);
+            EXPECT_EQ (bar().presetBox.getText(), shown);
+        }
+    }
+}
+
+TEST_F (PresetBarInEditor, ANameWithADotIsSavedWhole)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Bass", 100.0f, 40 } });
     const auto bassBefore = presetFileOf ("Bass").loadFileAsString();
@@ -897,7 +1257,7 @@ TEST_F (PresetBarInEditor, ANameWithADotOverwroteAnotherPreset)
     EXPECT_EQ (cutoff(), 9.0f);
 }
 
-TEST_F (PresetBarInEditor, ListedPresetsThatCouldNotBeUsed)
+TEST_F (PresetBarInEditor, EveryListedPresetLoadsAndDeletes)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "My..Pad", 11.0f, 40 }, { "~x", 22.0f, 30 }, { "a.b", 33.0f, 20 } });
     openBar();
@@ -920,7 +1280,7 @@ TEST_F (PresetBarInEditor, ListedPresetsThatCouldNotBeUsed)
     EXPECT_EQ (files().size(), 1u);
 }
 
-TEST_F (PresetBarInEditor, TheBoxAndTheSharedFolderDisagreed)
+TEST_F (PresetBarInEditor, PicksAndStepsActOnTheEntriesTheBoxShows)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "A", 100.0f, 40 }, { "B", 200.0f, 30 }, { "C", 300.0f, 20 } });
     presets().loadPreset ("DefaultPreset");
@@ -957,33 +1317,49 @@ TEST_F (PresetBarInEditor, TheBoxAndTheSharedFolderDisagreed)
     expectBox ("C", "C", __LINE__);
     EXPECT_EQ (cutoff(), 300.0f);
 
-    // A preset deleted elsewhere after this bar listed it: picking it, or stepping onto it, loads
-    // nothing and refills the list without it.
-    for (const auto& step : { std::function<void()> ([this] { pick ("B"); }),
-                              std::function<void()> ([this] { click (bar().previousButton); }) })
+    // A preset deleted elsewhere after this bar listed it: a pick loads nothing and says so, a step
+    // goes on to the next preset; either refills the list without it.
+    const struct
     {
+        const char* what;
+        std::function<void()> step;
+        const char* shown;
+        float cutoffAfter;
+        std::vector<juce::String> told;
+    } gone[] = {
+        { "picked", [this] { pick ("B"); }, "C", 300.0f,
+          { "The preset could not be loaded: \"B\" could not be loaded: its file in the preset folder is no longer there." } },
+        { "stepped onto", [this] { click (bar().previousButton); }, "DefaultPreset", factoryCutoff, {} },
+    };
+
+    for (const auto& g : gone)
+    {
+        SCOPED_TRACE (g.what);
         writeFile ("B", 200.0f, 30);
         closeEditor();
+        presets().loadPreset ("C");
         openBar();
         ASSERT_EQ (entries(), juce::StringArray ("Ancient", "DefaultPreset", "B", "C"));
         ASSERT_TRUE (other->presetManager->deletePreset ("B"));
-        const auto values = allValues();
 
-        step();
-        EXPECT_EQ (allValues(), values);
+        g.step();
+        EXPECT_EQ (cutoff(), g.cutoffAfter);
         EXPECT_EQ (entries(), juce::StringArray ("Ancient", "DefaultPreset", "C"));
-        expectBox ("C", "C", __LINE__);
+        expectBox (g.shown, g.shown, __LINE__);
+        EXPECT_EQ (takeMessages(), g.told);
     }
 
     // With marked edits the box goes back to the marked name.
     writeFile ("B", 200.0f, 30);
     closeEditor();
+    presets().loadPreset ("C");
     openBar();
     ASSERT_TRUE (other->presetManager->deletePreset ("B"));
     edit (cutoffId, 77.0f);
     pick ("B");
     EXPECT_EQ (cutoff(), 77.0f);
     expectBox ("C *", "", __LINE__);
+    EXPECT_EQ (takeMessages().size(), 1u);
 }
 
 TEST_F (PresetBarInEditor, ASaveInOneInstanceThenAPickOrStepInTheOtherLoadsThePresetShown)
@@ -1008,7 +1384,7 @@ TEST_F (PresetBarInEditor, ASaveInOneInstanceThenAPickOrStepInTheOtherLoadsThePr
     EXPECT_EQ (cutoff(), 444.0f) << "the file as the other instance saved it";
 }
 
-TEST_F (PresetBarInEditor, APresetThatFailedToLoadLeftAFalseName)
+TEST_F (PresetBarInEditor, APresetThatFailsToLoadLeavesTheNameOfTheSoundInEffect)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 } });
     ASSERT_TRUE (presetFileOf ("Broken").replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
@@ -1020,19 +1396,24 @@ TEST_F (PresetBarInEditor, APresetThatFailedToLoadLeftAFalseName)
     pick ("Broken");
     EXPECT_EQ (allValues(), values);
     expectBox ("Lead", "Lead", __LINE__);
+    EXPECT_EQ (takeMessages(), std::vector<juce::String> {
+        "The preset could not be loaded: \"Broken\" could not be loaded: its file in the preset folder is not a readable preset file." });
 
+    // Stepping onto it steps over it, without a word; here nothing loadable is left.
     click (bar().nextButton);
     EXPECT_EQ (allValues(), values);
     expectBox ("Lead", "Lead", __LINE__);
+    EXPECT_TRUE (takeMessages().empty());
 
     // With marked edits the mark comes back too.
     edit (cutoffId, 77.0f);
     pick ("Broken");
     EXPECT_EQ (cutoff(), 77.0f);
     expectBox ("Lead *", "", __LINE__);
+    EXPECT_EQ (takeMessages().size(), 1u);
 }
 
-TEST_F (PresetBarInEditor, AnEditWithNoPresetLeftShowedABareMark)
+TEST_F (PresetBarInEditor, AnEditWithNoPresetLeftShowsNoMark)
 {
     startWith ({});
     openBar();
@@ -1104,7 +1485,7 @@ namespace
     }
 } // namespace
 
-TEST_F (PresetBarInEditor, TheDialogsFileNameFieldCouldNotBeSeen)
+TEST_F (PresetBarInEditor, TheDialogsShowTheirFileNameField)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 } });
     openBar();

@@ -247,7 +247,7 @@ namespace
             connectSynth();
             processor->midiProcessor->openMidiInput (synth.getInputIndex());
             showOnDesktop();
-            processor->presetManager->markEdits = 0;
+            processor->presetManager->markEdited();
             host = std::make_unique<RecordingProcessorListener> (*processor);
             settle();
         }
@@ -686,8 +686,9 @@ TEST_F (UpdateClosures, TwoQuickChangesOfAStageLeaveItsHandleAtTheLatest)
 TEST_F (UpdateClosures, HiddenPresetBarPostsNoControlUpdateButTabTitlesFollow)
 {
     editor->presetPanel.setVisible (false);
-    processor->presetManager->markEdits = 1;
+    processor->presetManager->clearEditMark();
     settle();
+    const auto name = editor->presetPanel.presetBox.getText();
 
     const auto before = snapshot (*editor);
     setPlainAsHost ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF"));
@@ -696,16 +697,17 @@ TEST_F (UpdateClosures, HiddenPresetBarPostsNoControlUpdateButTabTitlesFollow)
     receive ("MOD2_DEST", otherValue ("MOD2_DEST"));
     runPendingMessages();
 
+    // The edits are marked all the same: the hidden bar's box follows the record.
     const auto after = snapshot (*editor);
     EXPECT_EQ (changedBetween (before, after),
-               (Names { "tab 0", "tab 1", after.nameOf (editor->controlPanel.sendButton), after.nameOf (editor->controlPanel.receiveButton) }));
-
-    // No edit mark either, and the flag is still there for the next edit the bar sees.
-    EXPECT_EQ (processor->presetManager->markEdits, 1);
+               (Names { "tab 0", "tab 1", after.nameOf (editor->controlPanel.sendButton), after.nameOf (editor->controlPanel.receiveButton),
+                        after.nameOf (editor->presetPanel.presetBox) }));
+    EXPECT_TRUE (processor->presetManager->isEdited());
 
     // Controls changed meanwhile catch up as soon as the bar shows again.
     editor->presetPanel.setVisible (true);
     runPendingMessages();
+    EXPECT_EQ (editor->presetPanel.presetBox.getText(), name + " *");
     EXPECT_EQ (editor->vcfPanel.sliders[0].getValue(), (double) plainValue ("FLT_CUTOFF"));
     EXPECT_EQ (editor->lfoPanel.syncButton.getToggleState(), plainValue ("LFO_SYNC") != 0.0f);
     EXPECT_EQ (editor->modPanels[1].destinationList.getListBox()->getSelectedRow(), (int) plainValue ("MOD2_DEST"));
@@ -856,27 +858,29 @@ TEST_F (UpdateClosures, OtherDevicesMessagesFlashNothingAndRetitleNothing)
     EXPECT_NE (editor->modTabs.getTabNames()[0], "untouched");
 }
 
-TEST_F (UpdateClosures, EditMarkIsAddedOncePerRunOfEdits)
+TEST_F (UpdateClosures, AnEditIsMarkedOnItsThreadAndShownOnTheMessageThread)
 {
     auto& pm = *processor->presetManager;
+    pm.clearEditMark();
+    settle();
     const auto name = editor->presetPanel.presetBox.getText();
     ASSERT_FALSE (name.endsWith (" *"));
 
-    pm.markEdits = 1;
-    setPlainAsHost ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF"));
-    EXPECT_EQ (pm.markEdits, 0) << "decided on the thread of the change";
+    std::thread ([this] { setPlainAsHost ("FLT_CUTOFF", (float) otherValue ("FLT_CUTOFF")); }).join();
+    EXPECT_TRUE (pm.isEdited()) << "decided on the thread of the change";
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name);
 
     setPlainAsHost ("FLT_AMOUNT", (float) otherValue ("FLT_AMOUNT"));
     receive ("LFO_RATE", otherValue ("LFO_RATE"));
     runPendingMessages();
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name + " *");
-    EXPECT_EQ (pm.currentPresetName, name + " *");
+    EXPECT_EQ (editor->presetPanel.presetBox.getSelectedId(), 0);
 
-    // The next run, once the bar has raised the flag again, marks the plain entry name once more.
-    pm.markEdits = 1;
+    // Once unmarked, a value the synthesizer reports marks the name again.
+    pm.clearEditMark();
+    runPendingMessages();
+    EXPECT_EQ (editor->presetPanel.presetBox.getText(), name);
     receive ("LFO_SLOPE", otherValue ("LFO_SLOPE"));
-    setPlainAsHost ("LFO_PHASE", (float) otherValue ("LFO_PHASE"));
     runPendingMessages();
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name + " *");
 }
@@ -892,7 +896,7 @@ protected:
         connectSynth();
         processor->midiProcessor->openMidiInput (synth.getInputIndex());
         showWithoutMouse();
-        processor->presetManager->markEdits = 0;
+        processor->presetManager->markEdited();
     }
 
     /** On the desktop, so that the bars show, but without the test mouse: its farewell move runs the queue. */
