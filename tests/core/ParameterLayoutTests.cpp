@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -210,20 +211,9 @@ TEST_F (ParameterLayout, WorkingRowEndsOnTheLastRow)
     EXPECT_EQ (processor->currentController->paramId, "VIBR_RATE");
 }
 
-namespace juce
-{
-    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void runPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    using MessageLoop::runPendingMessages;
 } // namespace
 
 TEST_F (ParameterLayout, SwitchReadsExactlyOffOrOnWhateverTheHostWrites)

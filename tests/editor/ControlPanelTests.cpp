@@ -4,21 +4,11 @@
 #include "link/MidiProcessor.h"
 #include "support/SynthEmulator.h"
 #include "support/VirtualPorts.h"
-
-namespace juce
-{
-    // JUCE's own step of its message loop: runs one pending message, false when there is none.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "support/MessageLoop.h"
 
 namespace
 {
-    void runPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    using MessageLoop::runPendingMessages;
 
     using Bytes = SynthEmulator::Bytes;
 

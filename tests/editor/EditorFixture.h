@@ -3,16 +3,11 @@
 #include "editor/PluginEditor.h"
 #include "support/Fixtures.h"
 #include "support/IgnoreXErrors.h"
-#include "widgets/WidgetTestHelpers.h"    // JUCE's step of its message loop, and the painting helpers
+#include "widgets/WidgetTestHelpers.h"    // the message loop and the painting helpers
 
 namespace EditorTesting
 {
-    inline void runPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    using MessageLoop::runPendingMessages;
 
     using TestDisplay::ignoreXErrorsOnAnyDisplay;
 

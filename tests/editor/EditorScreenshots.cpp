@@ -3,20 +3,11 @@
 #include "editor/PluginEditor.h"
 #include "support/SynthEmulator.h"
 #include "support/VirtualPorts.h"
-
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "support/MessageLoop.h"
 
 namespace
 {
-    void runPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    using MessageLoop::runPendingMessages;
 
     bool render (bool standalone, const juce::File& file)
     {

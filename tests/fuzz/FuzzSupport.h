@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 #include "link/MidiProcessor.h"
 #include "link/SysexProtocol.h"
+#include "tests/support/MessageLoop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,6 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
-
-namespace juce
-{
-    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 /** What every fuzz target shares: one processor per process, its output open on a port that keeps
     what is sent, and the checks that turn a wrong result into a crash the fuzzer reports.

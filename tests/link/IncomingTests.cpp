@@ -1,12 +1,7 @@
 #include "support/Fixtures.h"
+#include "support/MessageLoop.h"
 
 #include <thread>
-
-namespace juce
-{
-    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {

@@ -1,27 +1,17 @@
 #include "support/Fixtures.h"
 
 #include "core/PresetManager.h"
+#include "support/MessageLoop.h"
 
 #include <condition_variable>
 #include <map>
 #include <thread>
 
-namespace juce
-{
-    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
     using Values = std::map<juce::String, float>;
 
-    void runPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    using MessageLoop::runPendingMessages;
 
     /** A plain value of the row's range that tells its writer: continuous values are 4k + mark. */
     float markedValue (const TController& row, juce::Random& random, int mark)

@@ -235,7 +235,10 @@ TEST_F (FramedList, NeverTakesKeyboardFocus)
     list.selectRow (1);
     paint (list);
 
-    for (auto* c = rowComponent (2); c != nullptr; c = c->getParentComponent())
+    auto* row = rowComponent (2);
+    ASSERT_NE (row, nullptr) << "the row the click lands on";
+
+    for (auto* c = row; c != nullptr; c = c->getParentComponent())
         EXPECT_FALSE (c->getWantsKeyboardFocus()) << c->getName() << " " << typeid (*c).name();
 }
 

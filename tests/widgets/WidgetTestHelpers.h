@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
+#include "support/MessageLoop.h"
 
-namespace juce
-{
-    // JUCE's own step of the message loop on Linux: dispatches one pending message, if any. The
-    // public runDispatchLoopUntil is compiled out while modal loops are not permitted.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <cmath>
 
 namespace WidgetTest
 {
