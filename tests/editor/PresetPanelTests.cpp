@@ -1579,3 +1579,52 @@ TEST_F (PresetBarInEditor, TheSaveAndLoadButtonsOpenJucesDialogWithAVisibleField
         expectBox ("DefaultPreset *", "", __LINE__);
     }
 }
+
+TEST_F (PresetBarInEditor, AFailureOpensJucesAlertWindowWithOneOkButton)
+{
+    // A display of the test run's own: the alert is a window of its own.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "JUCE's alert window needs a display";
+
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 } });
+    ASSERT_TRUE (presetFileOf ("Broken").replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+    ASSERT_TRUE (presetFileOf ("Broken").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (10)));
+    presets().loadPreset ("Lead");
+    openBar();
+    bar().showMessageBox = nullptr;
+
+    const auto values = allValues();
+    const auto folderBefore = files();
+
+    pick ("Broken");
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr) << "no message box opened";
+    EXPECT_TRUE (alert->isOnDesktop());
+    EXPECT_EQ (alert->getName(), "The preset could not be loaded");
+    EXPECT_TRUE (alert->getDescription().contains ("\"Broken\" could not be loaded: its file in the preset folder is not a readable preset file."))
+        << alert->getDescription();
+    EXPECT_EQ (alert->getNumButtons(), 1);
+
+    const auto image = WidgetTest::paint (*alert);
+    keepImage (image, "FailureMessage");
+    EXPECT_GT (WidgetTest::boundsOfColour (image, alert->findColour (juce::AlertWindow::textColourId), image.getBounds()).getWidth(),
+               alert->getWidth() / 2) << "the message is not drawn";
+
+    // Nothing changed but the box showing, which its OK button closes.
+    EXPECT_EQ (allValues(), values);
+    EXPECT_EQ (files(), folderBefore);
+    expectBox ("Lead", "Lead", __LINE__);
+
+    alert->triggerButtonClick ("OK");
+    runPendingMessages();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    expectBox ("Lead", "Lead", __LINE__);
+
+    // A box still open when the editor closes goes with it.
+    pick ("Broken");
+    ASSERT_NE (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), nullptr);
+    closeEditor();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
