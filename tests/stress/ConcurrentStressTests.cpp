@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "core/PresetManager.h"
+#include "editor/PresetPanel.h"
 #include "support/MessageLoop.h"
 
 #include <condition_variable>
@@ -203,7 +204,8 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
         --writersRunning;
     });
 
-    // The message thread: preset loads, and the posted report writes and timers in between.
+    // The message thread: preset loads, and the posted report writes, bar updates and timers in between.
+    PresetPanel bar (*processor->presetManager);
     int numLoads = 0;
 
     while (writersRunning > 0)
@@ -221,6 +223,10 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
     host.join();
     ASSERT_TRUE (synth.waitUntilDelivered());
     runPendingMessages();
+
+    // The bar names the sound in effect, with the mark that the last change left.
+    const auto current = processor->presetManager->getCurrentPreset();
+    EXPECT_EQ (bar.presetBox.getText(), processor->presetManager->isEdited() ? current + " *" : current);
 
     // Every parameter holds what one of the writers wrote last, and the store agrees with it.
     const auto restoredValues = valuesInChunk (lastRestored);
