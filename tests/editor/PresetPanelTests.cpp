@@ -946,6 +946,17 @@ TEST_F (PresetBarInEditor, DeleteRemovesThePresetInEffect)
     EXPECT_EQ (allValues(), values);
     expectBox ("", "", __LINE__);
     EXPECT_TRUE (takeMessages().empty());
+
+    // A restored name whose file has gone: nothing is deleted, and the user is told.
+    restore (storedState ("Gone"));
+    runPendingMessages();
+    expectBox ("Gone", "", __LINE__);
+
+    click (bar().deleteButton);
+    EXPECT_EQ (files(), folderBefore);
+    expectBox ("Gone", "", __LINE__);
+    EXPECT_EQ (takeMessages(), std::vector<juce::String> {
+        "The preset could not be deleted: \"Gone\" could not be deleted: its file is no longer in the preset folder." });
 }
 
 TEST_F (PresetBarInEditor, ACancelledDialogChangesNothingAndAFailedOneSaysWhy)
