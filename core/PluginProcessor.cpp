@@ -58,7 +58,7 @@ namespace
 //==============================================================================
 MyPluginAudioProcessor::MyPluginAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "Parameters", createParameterLayout())
+    , apvts (*this, nullptr, stateType, createParameterLayout())
 {
     midiProcessor = std::make_unique<TMidiProcessor> (this);
     setExtraStateProperties();

@@ -68,6 +68,9 @@ public:
     static void overrideStandaloneTest (std::optional<bool> standalone);
 
     //==============================================================================
+    /** The type of the parameter state's root, in saved states and preset files. */
+    static constexpr const char* stateType = "Parameters";
+
     // Declared first so that they outlive every member that takes them.
     juce::CriticalSection captionLock;
     juce::CriticalSection gestureLock;

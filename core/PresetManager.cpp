@@ -177,9 +177,10 @@ juce::String PresetManager::presetNameOf (const juce::File& file)
     return hasSuffix ? fileName.dropLastCharacters (suffix.length()) : fileName;
 }
 
-bool PresetManager::isPreset (const juce::XmlElement& document) const
+bool PresetManager::isPreset (const juce::XmlElement& document)
 {
-    if (! document.hasTagName (valueTreeState.state.getType().toString()))
+    // Not the live tree's type: a restore on another thread may be replacing the tree.
+    if (! document.hasTagName (MyPluginAudioProcessor::stateType))
         return false;
 
     for (const auto* child : document.getChildWithTagNameIterator ("PARAM"))
@@ -215,7 +216,7 @@ juce::StringArray PresetManager::getAllPresets() const
 }
 
 juce::Result PresetManager::readPreset (const juce::File& file, const juce::String& whichFile,
-                                        std::unique_ptr<juce::XmlElement>& document) const
+                                        std::unique_ptr<juce::XmlElement>& document)
 {
     if (! file.existsAsFile())
         return juce::Result::fail (whichFile + " is no longer there");

@@ -94,7 +94,7 @@ public:
     static juce::String presetNameOf (const juce::File& file);
 
     /** A document is a preset when its root is a parameter state holding a parameter's value. */
-    bool isPreset (const juce::XmlElement& document) const;
+    static bool isPreset (const juce::XmlElement& document);
 
     //==============================================================================
     /** Runs inside the state's replacement, on the replacing thread. */
@@ -108,7 +108,7 @@ public:
 private:
     void writeFactoryPreset (const juce::File& file);
     void setCurrentPreset (const juce::String& name, bool isEditedNow);
-    juce::Result readPreset (const juce::File& file, const juce::String& whichFile, std::unique_ptr<juce::XmlElement>& document) const;
+    static juce::Result readPreset (const juce::File& file, const juce::String& whichFile, std::unique_ptr<juce::XmlElement>& document);
     void handleAsyncUpdate() override;
 
     std::atomic<bool> edited { false };
