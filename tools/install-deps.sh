@@ -11,8 +11,8 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # a display for the GUI tests, a hand to drive it and a camera
-    xvfb xdotool imagemagick fonts-roboto-unhinted
+    # a display for the GUI tests, a window manager on it, a hand to drive it and a camera
+    xvfb openbox xdotool imagemagick fonts-roboto-unhinted
 )
 
 missing=()

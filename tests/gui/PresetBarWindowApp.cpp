@@ -1,0 +1,589 @@
+// The editor in a desktop window with presets in the real preset folder, for a script that watches
+// its preset bar from outside through screenshots, xdotool and the files written here:
+//   PresetBarWindowApp <folder>
+// At the start it saves the presets "Pad" (cutoff 200) and "Lead" (cutoff 300) and takes two states,
+// loading each preset through a bar: Lead as loaded, and Pad loaded and then edited (cutoff 250).
+// It writes into <folder>:
+//   box-Lead.png, box-Pad.png, box-Pad-marked.png
+//                   the preset box of a new editor of a processor of its own, showing "Lead", "Pad"
+//                   and "Pad *"
+//   chunks.txt      "lead <presetName> <presetEdited>" and "pad <presetName> <presetEdited>", the
+//                   root attributes of the two states, quoted ("-" for one that is absent)
+//   layout.txt      once the window shows, and again after each step: "box x y w h" (screen area of
+//                   the preset box), "load x y" and "previous x y" (screen centres of the load and
+//                   previous buttons) and "idle x y" (a point of the editor's background that no
+//                   control covers)
+// When <folder>/go-<n> appears it runs step n, and then writes step-<n>.txt: "box x y w h",
+// "before <the box's text after the pick>", "text <the box's text>", "entry <the selected entry's
+// index, -1 for none>" and "entryText <its text>"; or "skipped <why>":
+//   1. picks "Pad" in the box, then restores the Lead state while the window shows;
+//   2. picks "Lead", hides the window, restores the Pad state, shows the window again;
+//   3. picks "Pad", hides the window, restores the Lead state, shows the window again;
+//   4. picks "Lead", minimises the window, restores the Pad state and activates the window again
+//      (skipped when nothing on the display minimises the window).
+// The load button opens JUCE's own file chooser. Once it is open the program writes dialog.txt,
+// with "cancel x y" (screen centre of its Cancel button) and "focusAtOpening <name>"; once it has
+// closed and the window has the keyboard again, closed.txt, with "keyboard 0|1" (whether the window
+// has it); when <folder>/keys-1-sent appears, keys-1.txt, once the Return and space keys have
+// arrived (or a few seconds without them), with "return <name>" and "space <name>" (the component
+// of the window that the key reached first, "-" when it reached none). Then, once the previous button has been clicked, clicked.txt, and on
+// keys-2-sent, keys-2.txt as keys-1.txt. Each of these files also holds "openings N" (dialogs opened
+// so far), "modal M" (modal components open), "focus <the focused component's name, or none>",
+// "changes C" (parameter changes so far) and "text <the box's text>".
+// It quits when <folder>/quit appears, or by itself after two minutes.
+#include "core/PresetManager.h"
+#include "editor/PluginEditor.h"
+
+namespace
+{
+    const juce::String cutoffId ("FLT_CUTOFF");
+
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    void setCutoff (MyPluginAudioProcessor& processor, float value)
+    {
+        auto* cutoff = processor.apvts.getParameter (cutoffId);
+        cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (value));
+    }
+
+    /** Picks an entry in the box as a person does in its list: the bar loads that preset. */
+    bool pick (PresetPanel& bar, const juce::String& name)
+    {
+        for (int i = 0; i < bar.presetBox.getNumItems(); ++i)
+        {
+            if (bar.presetBox.getItemText (i) == name)
+            {
+                bar.presetBox.setSelectedItemIndex (i, juce::sendNotificationSync);
+                return bar.presetBox.getText() == name;
+            }
+        }
+
+        return false;
+    }
+
+    juce::MemoryBlock stateOf (MyPluginAudioProcessor& processor)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    juce::String rootAttributes (const juce::MemoryBlock& state)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+        if (xml == nullptr)
+            return "- -";
+
+        const auto attribute = [&xml] (const char* name)
+        {
+            return xml->hasAttribute (name) ? xml->getStringAttribute (name).quoted() : juce::String ("-");
+        };
+
+        return attribute ("presetName") + " " + attribute ("presetEdited");
+    }
+
+    juce::Component* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+            if (auto* found = findButton (*child, text))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    juce::String point (juce::Point<int> p)    { return juce::String (p.x) + " " + juce::String (p.y); }
+    juce::String area (juce::Rectangle<int> r) { return point (r.getPosition()) + " " + point ({ r.getWidth(), r.getHeight() }); }
+
+    juce::String nameOf (const juce::Component* component)
+    {
+        return component == nullptr ? juce::String ("none")
+                                    : component->getName().isNotEmpty() ? component->getName() : juce::String (typeid (*component).name());
+    }
+
+    /** Notes the component that each key reached first: the focused one, or the window when none
+        is. It is put on every component of the window, so that a key is seen wherever the focus
+        is, and uses none of them.
+    */
+    struct KeyWatcher final : juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress& key, juce::Component* target) override
+        {
+            if (key.isKeyCode (juce::KeyPress::returnKey) && returnTarget.isEmpty())
+                returnTarget = nameOf (target);
+
+            if (key.isKeyCode (juce::KeyPress::spaceKey) && spaceTarget.isEmpty())
+                spaceTarget = nameOf (target);
+
+            return false;
+        }
+
+        void reset()    { returnTarget = spaceTarget = {}; }
+
+        void watch (juce::Component& component)
+        {
+            component.addKeyListener (this);
+
+            for (auto* child : component.getChildren())
+                watch (*child);
+        }
+
+        void unwatch (juce::Component& component)
+        {
+            component.removeKeyListener (this);
+
+            for (auto* child : component.getChildren())
+                unwatch (*child);
+        }
+
+        juce::String returnTarget, spaceTarget;
+    };
+
+    /** Counts the parameter changes the host hears, from any thread. */
+    struct ChangeCounter final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::atomic<int> count { 0 };
+    };
+
+    class MainWindow final : public juce::DocumentWindow
+    {
+    public:
+        explicit MainWindow (juce::Component& content)
+            : DocumentWindow ("ZORV Preset Bar Test", juce::Colours::black, juce::DocumentWindow::minimiseButton)
+        {
+            setUsingNativeTitleBar (false);
+            setContentNonOwned (&content, true);
+            setTopLeftPosition (20, 20);
+            setVisible (true);
+        }
+
+        void closeButtonPressed() override { juce::JUCEApplication::quit(); }
+    };
+} // namespace
+
+class PresetBarWindowApp final : public juce::JUCEApplication,
+                                 private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override    { return "ZORV Preset Bar Test"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override          { return true; }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        folder = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.unquoted().trim());
+        folder.createDirectory();
+
+        MyPluginAudioProcessor::overrideStandaloneTest (false);
+
+        if (! preparePresets() || ! renderBoxes())
+        {
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
+        processor = std::make_unique<MyPluginAudioProcessor>();
+        editor.reset (dynamic_cast<MyPluginAudioProcessorEditor*> (processor->createEditor()));
+
+        // Its tooltip would cover the bar once the pointer is over the editor.
+        processor->tooltipWindow.setMillisecondsBeforeTipAppears (100000000);
+
+        // No device polls: on a machine without MIDI each one only adds errors to the log.
+        editor->controlPanel.stopTimer();
+
+        // The load button opens JUCE's own chooser, the one a person meets where the platform has none.
+        editor->presetPanel.showFileDialog = [this] (const PresetPanel::FileDialog& dialog, PresetPanel::FileDialogResult onResult)
+        {
+            ++openings;
+            focusAtOpening = focusName();
+            chooser = std::make_unique<juce::FileChooser> (dialog.title, dialog.startFolder, dialog.filePattern, false);
+            chooser->launchAsync (dialog.flags, [this, onResult] (const juce::FileChooser& closed)
+            {
+                ++answers;
+                onResult (closed.getResult());
+            });
+        };
+
+        editor->presetPanel.previousButton.onClick = [this] { ++previousClicks; };
+        processor->addListener (&changes);
+
+        window = std::make_unique<MainWindow> (*editor);
+        keys.watch (*window);
+        startTimer (50);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+
+        if (window != nullptr)
+            keys.unwatch (*window);
+
+        if (processor != nullptr)
+            processor->removeListener (&changes);
+
+        chooser.reset();
+        window.reset();
+        editor.reset();
+        processor.reset();
+        MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
+    }
+
+    void systemRequestedQuit() override { quit(); }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    /** Saves Pad and Lead into the preset folder and takes the two states from a processor of its
+        own, loading the presets through its bar as a person does.
+    */
+    bool preparePresets()
+    {
+        MyPluginAudioProcessor source;
+        setCutoff (source, 200.0f);
+
+        if (! source.presetManager->savePreset ("Pad"))
+            return false;
+
+        setCutoff (source, 300.0f);
+
+        if (! source.presetManager->savePreset ("Lead"))
+            return false;
+
+        // Its bar shows Lead, the preset just saved: Pad first, so that picking Lead loads it.
+        std::unique_ptr<MyPluginAudioProcessorEditor> sourceEditor (dynamic_cast<MyPluginAudioProcessorEditor*> (source.createEditor()));
+        auto& bar = sourceEditor->presetPanel;
+
+        if (! pick (bar, "Pad") || ! pick (bar, "Lead"))
+            return false;
+
+        leadState = stateOf (source);
+
+        if (! pick (bar, "Pad"))
+            return false;
+
+        setCutoff (source, 250.0f);
+        padState = stateOf (source);
+
+        sourceEditor.reset();
+        return folder.getChildFile ("chunks.txt").replaceWithText ("lead " + rootAttributes (leadState) + "\n"
+                                                                   + "pad " + rootAttributes (padState) + "\n",
+                                                                   false, false, "\n");
+    }
+
+    /** The box of a new editor of a processor of its own, set to show each name. */
+    bool renderBoxes()
+    {
+        MyPluginAudioProcessor other;
+        std::unique_ptr<MyPluginAudioProcessorEditor> otherEditor (dynamic_cast<MyPluginAudioProcessorEditor*> (other.createEditor()));
+        auto& box = otherEditor->presetPanel.presetBox;
+        const auto area = otherEditor->getLocalArea (&box, box.getLocalBounds());
+
+        for (const auto& [name, file] : { std::pair<juce::String, juce::String> { "Lead", "box-Lead.png" },
+                                          { "Pad", "box-Pad.png" },
+                                          { "Pad *", "box-Pad-marked.png" } })
+        {
+            box.setText (name, juce::dontSendNotification);
+
+            if (box.getText() != name || ! writePng (otherEditor->createComponentSnapshot (area, true, 1.0f), folder.getChildFile (file)))
+                return false;
+        }
+
+        return true;
+    }
+
+    //==============================================================================
+    void timerCallback() override
+    {
+        ++ticks;
+
+        if (ticks > 20 * 120 || folder.getChildFile ("quit").exists())
+        {
+            quit();
+            return;
+        }
+
+        if (! layoutWritten)
+        {
+            if (editor->presetPanel.isShowing() && ticks > 10)
+            {
+                layoutWritten = true;
+                writeLayout();
+            }
+
+            return;
+        }
+
+        if (waitTicks > 0)
+        {
+            --waitTicks;
+            return;
+        }
+
+        if (! pending.empty())
+        {
+            // A step's actions run one per tick, each once the one before has finished.
+            if (pending.front()())
+            {
+                pending.erase (pending.begin());
+                waitTicks = settleTicks;
+
+                if (std::exchange (stepSkipped, false))
+                    pending.clear();
+            }
+
+            return;
+        }
+
+        if (step < 4 && folder.getChildFile ("go-" + juce::String (step + 1)).exists())
+        {
+            runStep (++step);
+            return;
+        }
+
+        watchButtons();
+    }
+
+    /** Queues an action of the current step; room is left after it for what it posts. */
+    void then (std::function<void()> action)
+    {
+        pending.push_back ([action = std::move (action)] { action(); return true; });
+    }
+
+    /** Queues a wait for what the window manager does in its own time, a few seconds at most. */
+    void thenWaitFor (std::function<bool()> condition)
+    {
+        pending.push_back ([condition = std::move (condition), ticksWaited = 0]() mutable { return condition() || ++ticksWaited > 20 * 5; });
+    }
+
+    void runStep (int n)
+    {
+        auto& bar = editor->presetPanel;
+        const auto restore = [this] (const juce::MemoryBlock& state)
+        {
+            return [this, &state] { processor->setStateInformation (state.getData(), (int) state.getSize()); };
+        };
+        const auto showing = [&bar] { return bar.isShowing(); };
+        const auto start = [this, &bar] (const char* name)
+        {
+            return [this, &bar, name]
+            {
+                pick (bar, name);
+                textBefore = bar.presetBox.getText();
+            };
+        };
+
+        switch (n)
+        {
+            case 1:
+                then (start ("Pad"));
+                then (restore (leadState));
+                break;
+
+            case 2:
+            case 3:
+                then (start (n == 2 ? "Lead" : "Pad"));
+                then ([this] { window->setVisible (false); });
+                then (restore (n == 2 ? padState : leadState));
+                then ([this] { window->setVisible (true); });
+                thenWaitFor (showing);
+                break;
+
+            case 4:
+                then (start ("Lead"));
+                then ([this] { window->setMinimised (true); });
+                thenWaitFor ([this] { return window->isMinimised(); });
+                then ([this, n, restore]
+                {
+                    if (! window->isMinimised())
+                    {
+                        writeStep (n, "skipped the window manager did not minimise the window\n");
+                        stepSkipped = true;
+                        return;
+                    }
+
+                    restore (padState)();
+
+                    // Brought back as a task bar does: activated.
+                    window->toFront (true);
+                });
+                thenWaitFor (showing);
+                break;
+
+            default:
+                return;
+        }
+
+        then ([this, n]
+        {
+            if (auto* peer = window->getPeer())
+                peer->performAnyPendingRepaintsNow();
+
+            writeLayout();
+            const auto& box = editor->presetPanel.presetBox;
+            const auto entry = box.getSelectedItemIndex();
+            writeStep (n, "box " + area (box.getScreenBounds()) + "\n"
+                          + "before " + textBefore + "\n"
+                          + "text " + box.getText() + "\n"
+                          + "entry " + juce::String (entry) + "\n"
+                          + "entryText " + (entry >= 0 ? box.getItemText (entry) : juce::String()) + "\n");
+        });
+    }
+
+    void writeStep (int n, const juce::String& text)
+    {
+        folder.getChildFile ("step-" + juce::String (n) + ".txt").replaceWithText (text, false, false, "\n");
+    }
+
+    //==============================================================================
+    /** After the steps: the load button's dialog, found once open and noted once closed; then the
+        keys; then a click on the previous button and the keys again.
+    */
+    void watchButtons()
+    {
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+
+        if (! dialogDescribed)
+        {
+            if (openings > 0 && modal != nullptr && modal->isShowing())
+            {
+                if (auto* cancel = findButton (*modal, TRANS ("Cancel")); cancel != nullptr && ++waited > settleTicks)
+                {
+                    dialogDescribed = true;
+                    waited = 0;
+                    writeReport ("dialog.txt", "cancel " + point (cancel->getScreenBounds().getCentre()) + "\n"
+                                               + "focusAtOpening " + focusAtOpening + "\n");
+                }
+            }
+
+            return;
+        }
+
+        if (! closedWritten)
+        {
+            // Once the window manager has given the keyboard back to the window and that has settled,
+            // or a few seconds on.
+            if (answers > 0 && modal == nullptr && windowHasKeyboard())
+                ++ticksWithKeyboard;
+
+            if (answers > 0 && modal == nullptr && (ticksWithKeyboard > settleTicks || ++waited > 20 * 5))
+            {
+                closedWritten = true;
+                waited = 0;
+                writeReport ("closed.txt", "keyboard " + juce::String ((int) windowHasKeyboard()) + "\n");
+                keys.reset();
+            }
+
+            return;
+        }
+
+        if (! keysAfterDialogWritten)
+        {
+            // A dialog that the keys opened again would block the next click.
+            if ((keysAfterDialogWritten = reportKeys ("keys-1")))
+                chooser.reset();
+
+            return;
+        }
+
+        if (! clickedWritten)
+        {
+            if (previousClicks > 0 && ++waited > settleTicks)
+            {
+                clickedWritten = true;
+                waited = 0;
+                writeReport ("clicked.txt", {});
+                keys.reset();
+            }
+
+            return;
+        }
+
+        if (! keysAfterClickWritten)
+            keysAfterClickWritten = reportKeys ("keys-2");
+    }
+
+    /** Once <name>-sent appears, writes <name>.txt when both keys have arrived, or a few seconds on. */
+    bool reportKeys (const juce::String& name)
+    {
+        if (! folder.getChildFile (name + "-sent").exists())
+            return false;
+
+        // What a key press posts (a button's click) runs within the ticks after it.
+        if (! ((keys.returnTarget.isNotEmpty() && keys.spaceTarget.isNotEmpty() && ++waited > settleTicks) || ++waitedForKeys > 20 * 3))
+            return false;
+
+        waited = waitedForKeys = 0;
+        writeReport (name + ".txt", "return " + (keys.returnTarget.isNotEmpty() ? keys.returnTarget : "-") + "\n"
+                                    + "space " + (keys.spaceTarget.isNotEmpty() ? keys.spaceTarget : "-") + "\n");
+        return true;
+    }
+
+    bool windowHasKeyboard() const
+    {
+        auto* peer = window->getPeer();
+        return peer != nullptr && peer->isFocused();
+    }
+
+    static juce::String focusName()   { return nameOf (juce::Component::getCurrentlyFocusedComponent()); }
+
+    void writeReport (const juce::String& name, const juce::String& extra)
+    {
+        folder.getChildFile (name).replaceWithText ("openings " + juce::String (openings) + "\n"
+                                                    + "modal " + juce::String (juce::ModalComponentManager::getInstance()->getNumModalComponents()) + "\n"
+                                                    + "focus " + focusName() + "\n"
+                                                    + "changes " + juce::String (changes.count.load()) + "\n"
+                                                    + "text " + editor->presetPanel.presetBox.getText() + "\n"
+                                                    + extra,
+                                                    false, false, "\n");
+    }
+
+    void writeLayout()
+    {
+        const auto& bar = editor->presetPanel;
+        const auto box = bar.presetBox.getScreenBounds();
+
+        // Above the port and preset strips, left of the preset bar: the editor's own background.
+        const auto idle = editor->getScreenPosition() + juce::Point<int> (bar.getX() - 20, bar.getY() / 2);
+
+        folder.getChildFile ("layout.txt").replaceWithText ("box " + area (box) + "\n"
+                                                            + "load " + point (bar.loadButton.getScreenBounds().getCentre()) + "\n"
+                                                            + "previous " + point (bar.previousButton.getScreenBounds().getCentre()) + "\n"
+                                                            + "idle " + point (idle) + "\n",
+                                                            false, false, "\n");
+    }
+
+    static constexpr int settleTicks = 6;
+
+    juce::File folder;
+    juce::MemoryBlock leadState, padState;
+    std::unique_ptr<MyPluginAudioProcessor> processor;
+    std::unique_ptr<MyPluginAudioProcessorEditor> editor;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<juce::FileChooser> chooser;
+    KeyWatcher keys;
+    juce::String textBefore, focusAtOpening;
+    std::vector<std::function<bool()>> pending;
+    int ticks = 0, waitTicks = 0, step = 0;
+    ChangeCounter changes;
+    int openings = 0, answers = 0, previousClicks = 0, waited = 0, waitedForKeys = 0, ticksWithKeyboard = 0;
+    bool stepSkipped = false, layoutWritten = false, dialogDescribed = false, closedWritten = false,
+         keysAfterDialogWritten = false, clickedWritten = false, keysAfterClickWritten = false;
+};
+
+// The shared code is built as a plug-in, so the application macros are spelt out here.
+JUCE_CREATE_APPLICATION_DEFINE (PresetBarWindowApp)
+JUCE_MAIN_FUNCTION_DEFINITION
