@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
+#include "ScreenPixels.h"
 #include "../support/IgnoreXErrors.h"
 
 namespace juce
@@ -31,6 +32,159 @@ namespace
                 juce::Thread::sleep (1);
 
         return condition();
+    }
+
+    /** Runs the message loop for about this long: a hosted editor paints in its own time. */
+    void runMessageLoopFor (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        runMessageLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
+    }
+
+    juce::File presetFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/presets/VelmorantSoundCo/ZORV Control");
+    }
+
+    /** The instance's host state with this as the plug-in's own state. */
+    juce::MemoryBlock withPluginState (juce::AudioPluginInstance& instance, const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock hostState, chunk;
+        instance.getStateInformation (hostState);
+        juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+        return HostedPlugin::withComponentChunk (hostState, chunk);
+    }
+
+    void restore (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+    {
+        instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+        HostedPlugin::process (instance, {});
+    }
+
+    /** A host's edit of a parameter in the second modulation slot: its panel is behind the first
+        slot's tab, so that on screen only the preset bar can show the change.
+    */
+    void editHiddenParameter (juce::AudioPluginInstance& instance)
+    {
+        instance.getParameters()[8]->setValueNotifyingHost (300.0f / 1023);   // MOD2_COARSE
+        HostedPlugin::process (instance, {});
+    }
+
+    /** Keeps an image in the test's home folder, to be looked at (ZORV_KEEP_TEST_HOME keeps the folder). */
+    void keep (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("hosted-editor").getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    /** A hosted editor in a desktop window of its own, as a host opens it, and what it shows. */
+    class EditorOnScreen
+    {
+    public:
+        explicit EditorOnScreen (juce::AudioPluginInstance& instance)
+            : editor (instance.createEditorIfNeeded())
+        {
+            EXPECT_NE (editor, nullptr);
+
+            if (editor == nullptr)
+                return;
+
+            window.setBounds (editor->getLocalBounds().withPosition (20, 20));
+            window.addAndMakeVisible (*editor);
+            window.addToDesktop (0);
+            window.setVisible (true);
+        }
+
+        ~EditorOnScreen()
+        {
+            if (editor != nullptr)
+                window.removeChildComponent (editor.get());
+
+            editor.reset();
+            window.removeFromDesktop();
+            runMessageLoopFor (50);
+        }
+
+        /** The editor's pixels once it has painted the whole of itself again: a window of the
+            test's own covers it and goes away, and the pixels are taken once they stay the same.
+            (Where a repaint starts moves text by a pixel, so only whole paints compare.)
+        */
+        juce::Image shown()
+        {
+            const auto area = window.getScreenBounds();
+
+            {
+                Cover cover (area);
+                runMessageLoopFor (100);
+            }
+
+            juce::Image last;
+
+            for (int i = 0; i < 50; ++i)
+            {
+                runMessageLoopFor (100);
+                const auto now = ScreenPixels::grab (area);
+
+                if (last.isValid() && ScreenPixels::differing (now, last) == 0 && ! contains (now, Cover::colour))
+                    return now;
+
+                last = now;
+            }
+
+            ADD_FAILURE() << "the editor did not settle on screen";
+            return last;
+        }
+
+    private:
+        struct Cover final : juce::Component
+        {
+            static constexpr juce::uint32 colour = 0xffff00ff;
+
+            explicit Cover (juce::Rectangle<int> area)
+            {
+                setOpaque (true);
+                setBounds (area);
+                addToDesktop (0);
+                setVisible (true);
+            }
+
+            ~Cover() override { removeFromDesktop(); }
+
+            void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (colour)); }
+        };
+
+        static bool contains (const juce::Image& image, juce::uint32 colour)
+        {
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (pixels.getPixelColour (x, y).getARGB() == colour)
+                        return true;
+
+            return false;
+        }
+
+        juce::Component window;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+    };
+
+    /** For the tests that look at a hosted editor: false when there is no display of this run's own. */
+    bool prepareDisplay()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+
+        TestDisplay::ignoreXErrorsOnAnyDisplay();
+
+        // No control is hovered and no tooltip shows.
+        juce::Desktop::setMousePosition ({ 0, 0 });
+        return true;
     }
 
     std::vector<juce::AudioProcessorParameter*> switchesOf (juce::AudioPluginInstance& instance)
@@ -238,6 +392,144 @@ TEST (HostedState, OpeningTheEditorAfterARestoreLoadedAPresetOverTheSound)
     }
 
     old.deleteFile();
+}
+
+// A host restores a project, or undoes a change, while the plug-in's editor is open.
+TEST (HostedState, RestoreWhileTheEditorShowsNamesTheRestoredPreset)
+{
+    if (! prepareDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto plugin = HostedPlugin::load();
+    ASSERT_NE (plugin, nullptr);
+
+    // Lead is DefaultPreset with an edit no panel shows: on screen only the bar tells them apart.
+    auto lead = pluginStateOf (*plugin);
+    ASSERT_NE (lead, nullptr);
+    lead->setAttribute ("presetName", "Lead");
+    auto* coarse = lead->getChildByAttribute ("id", "MOD2_COARSE");
+    ASSERT_NE (coarse, nullptr);
+    coarse->setAttribute ("value", 300);
+
+    const auto leadFile = presetFolder().getChildFile ("Lead.preset");
+    const juce::ScopeGuard removeLead { [&leadFile] { leadFile.deleteFile(); } };
+    ASSERT_TRUE (lead->writeTo (leadFile));
+    const auto leadState = withPluginState (*plugin, *lead);
+
+    // A new editor shows the preset of the state in effect, with its entry selected. On screen an
+    // entry selected and the same text without one look alike: the pixels tell the name only.
+    juce::Image expected;
+    {
+        const auto reference = HostedPlugin::load();
+        ASSERT_NE (reference, nullptr);
+        restore (*reference, leadState);
+        ASSERT_EQ (pluginStateOf (*reference)->getStringAttribute ("presetName"), "Lead");
+
+        EditorOnScreen screen (*reference);
+        expected = screen.shown();
+    }
+
+    juce::Image before, after;
+    {
+        EditorOnScreen screen (*plugin);
+        before = screen.shown();
+        restore (*plugin, leadState);
+        after = screen.shown();
+    }
+
+    const auto apart = ScreenPixels::differing (before, expected);
+    const auto off = ScreenPixels::differing (after, expected);
+    EXPECT_GT (apart, 0) << "the editor before the restore looks like one opened after it: the comparison shows nothing";
+    EXPECT_EQ (off, 0) << off << " pixels differ from an editor opened after the restore (images in hosted-editor/ of the test's home)";
+
+    if (apart == 0 || off != 0)
+    {
+        keep (expected, "restore-expected");
+        keep (before, "restore-before");
+        keep (after, "restore-after");
+    }
+}
+
+// What a host saves after its automation edited the sound, and what a restore brings back.
+TEST (HostedState, HostEditMarksTheSavedStateAndARestoreKeepsTheMark)
+{
+    const auto original = HostedPlugin::load();
+    ASSERT_NE (original, nullptr);
+    EXPECT_FALSE (pluginStateOf (*original)->hasAttribute ("presetEdited")) << "an instance nothing edited";
+
+    editHiddenParameter (*original);
+    const auto saved = pluginStateOf (*original);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("presetEdited").toStdString(), "1");
+
+    const auto reopened = HostedPlugin::load();
+    ASSERT_NE (reopened, nullptr);
+    restore (*reopened, withPluginState (*original, *saved));
+    EXPECT_EQ (pluginStateOf (*reopened)->getStringAttribute ("presetEdited").toStdString(), "1") << "the mark did not come back with the restore";
+
+    auto unmarked = *saved;
+    unmarked.removeAttribute ("presetEdited");
+    const auto clean = HostedPlugin::load();
+    ASSERT_NE (clean, nullptr);
+    restore (*clean, withPluginState (*original, unmarked));
+    EXPECT_FALSE (pluginStateOf (*clean)->hasAttribute ("presetEdited")) << "a restore of an unmarked state marked the preset";
+}
+
+// A project reopened in a fresh instance, and then the editor opened.
+TEST (HostedState, RestoredEditMarkShowsWhenTheEditorOpens)
+{
+    if (! prepareDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto original = HostedPlugin::load();
+    ASSERT_NE (original, nullptr);
+    editHiddenParameter (*original);
+
+    juce::MemoryBlock edited;
+    original->getStateInformation (edited);
+    auto unmarkedXml = pluginStateOf (*original);
+    ASSERT_NE (unmarkedXml, nullptr);
+    unmarkedXml->removeAttribute ("presetEdited");
+    const auto unmarked = withPluginState (*original, *unmarkedXml);
+
+    // DefaultPreset as the bar shows it, and marked: the editor of an instance that the host edits
+    // while the editor shows.
+    juce::Image plain, marked;
+    {
+        const auto reference = HostedPlugin::load();
+        ASSERT_NE (reference, nullptr);
+        EditorOnScreen screen (*reference);
+        plain = screen.shown();
+        editHiddenParameter (*reference);
+        marked = screen.shown();
+    }
+
+    juce::Image fromEdited, fromUnmarked;
+
+    for (auto [state, shown] : { std::pair<const juce::MemoryBlock*, juce::Image*> { &edited, &fromEdited }, { &unmarked, &fromUnmarked } })
+    {
+        const auto restored = HostedPlugin::load();
+        ASSERT_NE (restored, nullptr);
+        restore (*restored, *state);
+
+        EditorOnScreen screen (*restored);
+        *shown = screen.shown();
+    }
+
+    const auto apart = ScreenPixels::differing (plain, marked);
+    const auto markedOff = ScreenPixels::differing (fromEdited, marked);
+    const auto plainOff = ScreenPixels::differing (fromUnmarked, plain);
+    EXPECT_GT (apart, 0) << "the mark does not show: the comparison shows nothing";
+    EXPECT_EQ (markedOff, 0) << markedOff << " pixels differ from the bar marked as edited (images in hosted-editor/ of the test's home)";
+    EXPECT_EQ (plainOff, 0) << plainOff << " pixels differ from the bar unmarked (images in hosted-editor/ of the test's home)";
+
+    if (apart == 0 || markedOff != 0 || plainOff != 0)
+    {
+        keep (plain, "mark-plain");
+        keep (marked, "mark-marked");
+        keep (fromEdited, "mark-from-edited");
+        keep (fromUnmarked, "mark-from-unmarked");
+    }
 }
 
 TEST (HostedState, SwitchWrittenBetweenOffAndOnReadsBackExactly)
