@@ -2,12 +2,7 @@
 #include "HostedPlugin.h"
 #include "ScreenPixels.h"
 #include "../support/IgnoreXErrors.h"
-
-namespace juce
-{
-    // JUCE's own step of the message loop (Linux): dispatches one pending message, if there is one.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "../support/MessageLoop.h"
 
 namespace
 {
@@ -326,8 +321,8 @@ TEST (HostedState, FreshInstanceRestoresEveryParameterAndRootProperty)
 }
 
 // A project reopened, and then the plug-in's editor opened: the preset bar that the editor builds
-// loaded a preset over the restored sound when DefaultPreset was not the oldest preset file.
-TEST (HostedState, OpeningTheEditorAfterARestoreLoadedAPresetOverTheSound)
+// keeps the restored sound, also when DefaultPreset is not the oldest preset file.
+TEST (HostedState, OpeningTheEditorAfterARestoreKeepsTheRestoredSound)
 {
     // The editor's window needs a display of this run's own.
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
