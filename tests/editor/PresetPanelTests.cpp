@@ -1197,7 +1197,10 @@ TEST_F (PresetBarInEditor, NoKeyRepeatsAClick)
             SCOPED_TRACE (when);
 
             if (juce::String (when) == "after a knob drag")
+            {
                 mouse->drag (editor->vcfPanel.sliders[1], { 0.0f, -20.0f });
+                mouse->drag (editor->egPanels[0].pad->decaySustainThumb, { 5.0f, 5.0f });
+            }
 
             const auto values = allValues();
             const auto folderBefore = files();
