@@ -1,6 +1,7 @@
 # Shared by the window tests: sourced after `out` and `logFile` are set.
 #   startDisplay <width>x<height>   starts Xvfb on a free display number and exports DISPLAY
 #   fail <message>                  ends the test, with the program's log
+#   waitFor <file> <seconds>        waits until the program has written the file, or fails
 #   appPid                          set it to the program's process; it is killed on exit
 
 xvfbPid=""
@@ -18,6 +19,16 @@ fail()
     echo "FAIL: $*" >&2
     [[ -f "$logFile" ]] && sed 's/^/  program: /' "$logFile" >&2
     exit 1
+}
+
+waitFor()   # <file> <seconds>
+{
+    for _ in $(seq 1 $(($2 * 10))); do
+        [[ -s "$1" ]] && return 0
+        kill -0 "$appPid" 2> /dev/null || fail "the program exited early"
+        sleep 0.1
+    done
+    fail "no $1 within $2 s"
 }
 
 startDisplay()

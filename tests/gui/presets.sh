@@ -26,16 +26,6 @@ source "$(dirname "$0")/display.sh"
 problems=()
 problem() { echo "problem: $*"; problems+=("$*"); }
 
-waitFor()   # <file> <seconds>
-{
-    for _ in $(seq 1 $(($2 * 10))); do
-        [[ -s "$1" ]] && return 0
-        kill -0 "$appPid" 2> /dev/null || fail "the program exited early"
-        sleep 0.1
-    done
-    fail "no $1 within $2 s"
-}
-
 value()   # <file> <key>: the rest of the line that starts with the key
 {
     sed -n "s/^$2 //p" "$1" | head -n 1

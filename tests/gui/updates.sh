@@ -21,16 +21,6 @@ mkdir -p "$out"
 logFile="$out/app.log"
 source "$(dirname "$0")/display.sh"
 
-waitFor()   # <file> <seconds>
-{
-    for _ in $(seq 1 $(($2 * 10))); do
-        [[ -s "$1" ]] && return 0
-        kill -0 "$appPid" 2> /dev/null || fail "the program exited early"
-        sleep 0.1
-    done
-    fail "no $1 within $2 s"
-}
-
 startDisplay 1600x1200
 
 # The pointer starts outside the window, so that no control is hovered and no tooltip shows.
