@@ -150,10 +150,7 @@ juce::Result PresetManager::checkName (const juce::String& presetName)
     if (presetName.getNumBytesAsUTF8() > (size_t) maxNameBytes)
         return juce::Result::fail ("the name is too long to be the name of a file");
 
-    // Joined as text: getChildFile would take a leading "~" for the home folder.
-    const juce::File file (defaultDirectory.getFullPathName() + juce::File::getSeparatorString() + presetName + "." + extension);
-
-    if (file.getParentDirectory() != defaultDirectory)
+    if (fileNamed (presetName).getParentDirectory() != defaultDirectory)
         return juce::Result::fail ("the name makes no file in the preset folder");
 
     return juce::Result::ok();
@@ -161,9 +158,12 @@ juce::Result PresetManager::checkName (const juce::String& presetName)
 
 juce::File PresetManager::getPresetFile (const juce::String& presetName)
 {
-    if (checkName (presetName).failed())
-        return {};
+    return checkName (presetName).wasOk() ? fileNamed (presetName) : juce::File();
+}
 
+juce::File PresetManager::fileNamed (const juce::String& presetName)
+{
+    // Joined as text: getChildFile would take a leading "~" for the home folder.
     return juce::File (defaultDirectory.getFullPathName() + juce::File::getSeparatorString() + presetName + "." + extension);
 }
 

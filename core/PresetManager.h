@@ -106,6 +106,7 @@ public:
     juce::Value currentPreset;
 
 private:
+    static juce::File fileNamed (const juce::String& presetName);
     void writeFactoryPreset (const juce::File& file);
     void setCurrentPreset (const juce::String& name, bool isEditedNow);
     static juce::Result readPreset (const juce::File& file, const juce::String& whichFile, std::unique_ptr<juce::XmlElement>& document);
