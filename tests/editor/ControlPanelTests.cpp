@@ -2,9 +2,10 @@
 
 #include "editor/ControlPanel.h"
 #include "link/MidiProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/PngFile.h"
 #include "support/SynthEmulator.h"
 #include "support/VirtualPorts.h"
-#include "support/MessageLoop.h"
 
 namespace
 {
@@ -570,11 +571,7 @@ TEST_F (ControlStrip, RendersTheLinkStateInItsColour)
             panel->paintEntireComponent (g, true);
         }
 
-        const auto out = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots").getChildFile (fileName);
-        out.getParentDirectory().createDirectory();
-        out.deleteFile();
-        juce::FileOutputStream stream (out);
-        EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream));
+        EXPECT_TRUE (TestImages::writePng (image, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots").getChildFile (fileName)));
         return image;
     };
 

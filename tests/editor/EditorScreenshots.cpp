@@ -1,9 +1,10 @@
 // Renders the whole editor, as the plug-in and as the standalone program shows it, to PNG files:
 //   EditorScreenshots <folder>   writes <folder>/editor-plugin.png and <folder>/editor-standalone.png
 #include "editor/PluginEditor.h"
+#include "support/MessageLoop.h"
+#include "support/PngFile.h"
 #include "support/SynthEmulator.h"
 #include "support/VirtualPorts.h"
-#include "support/MessageLoop.h"
 
 namespace
 {
@@ -23,9 +24,7 @@ namespace
         processor.reset();
         MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
 
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+        return TestImages::writePng (image, file);
     }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
+#include "support/PngFile.h"
 #include "widgets/StyleSheet.h"
 
 #include <thread>
@@ -17,13 +18,7 @@ namespace
     /** Keeps a rendered image in the test's home folder, to be looked at. */
     void keepImage (const juce::Image& image, const juce::String& name)
     {
-        const auto out = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots").getChildFile (name + ".png");
-        out.getParentDirectory().createDirectory();
-        out.deleteFile();
-        juce::FileOutputStream stream (out);
-
-        if (stream.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, stream);
+        TestImages::writePng (image, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("snapshots").getChildFile (name + ".png"));
     }
 
     /** The name of the sound in effect with its mark, as the bar must show it. */

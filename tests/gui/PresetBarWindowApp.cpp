@@ -33,17 +33,11 @@
 // It quits when <folder>/quit appears, or by itself after two minutes.
 #include "core/PresetManager.h"
 #include "editor/PluginEditor.h"
+#include "WindowApp.h"
 
 namespace
 {
     const juce::String cutoffId ("FLT_CUTOFF");
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
 
     void setCutoff (MyPluginAudioProcessor& processor, float value)
     {
@@ -148,30 +142,6 @@ namespace
 
         juce::String returnTarget, spaceTarget;
     };
-
-    /** Counts the parameter changes the host hears, from any thread. */
-    struct ChangeCounter final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++count; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        std::atomic<int> count { 0 };
-    };
-
-    class MainWindow final : public juce::DocumentWindow
-    {
-    public:
-        explicit MainWindow (juce::Component& content)
-            : DocumentWindow ("ZORV Preset Bar Test", juce::Colours::black, juce::DocumentWindow::minimiseButton)
-        {
-            setUsingNativeTitleBar (false);
-            setContentNonOwned (&content, true);
-            setTopLeftPosition (20, 20);
-            setVisible (true);
-        }
-
-        void closeButtonPressed() override { juce::JUCEApplication::quit(); }
-    };
 } // namespace
 
 class PresetBarWindowApp final : public juce::JUCEApplication,
@@ -221,7 +191,7 @@ public:
         editor->presetPanel.previousButton.onClick = [this] { ++previousClicks; };
         processor->addListener (&changes);
 
-        window = std::make_unique<MainWindow> (*editor);
+        window = std::make_unique<WindowApp::MainWindow> (*editor, "ZORV Preset Bar Test", juce::DocumentWindow::minimiseButton);
         keys.watch (*window);
         startTimer (50);
     }
@@ -298,7 +268,7 @@ private:
         {
             box.setText (name, juce::dontSendNotification);
 
-            if (box.getText() != name || ! writePng (otherEditor->createComponentSnapshot (area, true, 1.0f), folder.getChildFile (file)))
+            if (box.getText() != name || ! WindowApp::writePng (otherEditor->createComponentSnapshot (area, true, 1.0f), folder.getChildFile (file)))
                 return false;
         }
 
@@ -545,7 +515,7 @@ private:
         folder.getChildFile (name).replaceWithText ("openings " + juce::String (openings) + "\n"
                                                     + "modal " + juce::String (juce::ModalComponentManager::getInstance()->getNumModalComponents()) + "\n"
                                                     + "focus " + focusName() + "\n"
-                                                    + "changes " + juce::String (changes.count.load()) + "\n"
+                                                    + "changes " + juce::String (changes.events.load()) + "\n"
                                                     + "text " + editor->presetPanel.presetBox.getText() + "\n"
                                                     + extra,
                                                     false, false, "\n");
@@ -572,13 +542,13 @@ private:
     juce::MemoryBlock leadState, padState;
     std::unique_ptr<MyPluginAudioProcessor> processor;
     std::unique_ptr<MyPluginAudioProcessorEditor> editor;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowApp::MainWindow> window;
     std::unique_ptr<juce::FileChooser> chooser;
     KeyWatcher keys;
     juce::String textBefore, focusAtOpening;
     std::vector<std::function<bool()>> pending;
     int ticks = 0, waitTicks = 0, step = 0;
-    ChangeCounter changes;
+    WindowApp::HostCounter changes;
     int openings = 0, answers = 0, previousClicks = 0, waited = 0, waitedForKeys = 0, ticksWithKeyboard = 0;
     bool stepSkipped = false, layoutWritten = false, dialogDescribed = false, closedWritten = false,
          keysAfterDialogWritten = false, clickedWritten = false, keysAfterClickWritten = false;

@@ -19,6 +19,7 @@
 #include "link/MidiProcessor.h"
 #include "support/SynthEmulator.h"
 #include "support/VirtualPorts.h"
+#include "WindowApp.h"
 
 #include <thread>
 
@@ -35,13 +36,6 @@ namespace
 
         const auto low = (int) row.range.start, high = (int) row.range.end;
         return row.defaultValue < (float) (low + high) / 2.0f ? low + (high - low) * 4 / 5 : low + (high - low) / 5;
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
     /** The second burst's value: away from the first burst's in what every control shows. */
@@ -61,7 +55,7 @@ namespace
         set (processor);
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        return writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), file);
+        return WindowApp::writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), file);
     }
 
     void setToBurst (MyPluginAudioProcessor& processor)
@@ -70,32 +64,6 @@ namespace
             if (auto* p = processor.apvts.getParameter (address.paramId))
                 p->setValueNotifyingHost (p->convertTo0to1 ((float) burstValue (*Controllers.find (address.paramId))));
     }
-
-    /** Counts everything the host hears: values and gesture begins and ends, from any thread. */
-    struct HostCounter final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override   { ++events; }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++events; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override   { ++events; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        std::atomic<int> events { 0 };
-    };
-
-    class MainWindow final : public juce::DocumentWindow
-    {
-    public:
-        explicit MainWindow (juce::Component& content)
-            : DocumentWindow ("ZORV Updates Test", juce::Colours::black, 0)
-        {
-            setUsingNativeTitleBar (false);
-            setContentNonOwned (&content, true);
-            setTopLeftPosition (20, 20);
-            setVisible (true);
-        }
-
-        void closeButtonPressed() override { juce::JUCEApplication::quit(); }
-    };
 } // namespace
 
 class UpdatesWindowApp final : public juce::JUCEApplication,
@@ -137,7 +105,7 @@ public:
         processor->midiProcessor->openMidiOutput (synth->getOutputIndex());
         processor->midiProcessor->openMidiInput (synth->getInputIndex());
 
-        window = std::make_unique<MainWindow> (*editor);
+        window = std::make_unique<WindowApp::MainWindow> (*editor, "ZORV Updates Test", 0);
         cutoff = processor->apvts.getParameter ("FLT_CUTOFF");
         processor->addListener (&host);
         startTimer (50);
@@ -290,10 +258,10 @@ private:
     std::unique_ptr<SynthEmulator> synth;
     std::unique_ptr<MyPluginAudioProcessor> processor;
     std::unique_ptr<MyPluginAudioProcessorEditor> editor;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WindowApp::MainWindow> window;
     juce::RangedAudioParameter* cutoff = nullptr;
     std::atomic<int> cutoffChanges { 0 };
-    HostCounter host;
+    WindowApp::HostCounter host;
     int ticks = 0;
     bool burstSent = false, hiddenPhaseRun = false, receivedWritten = false;
 };

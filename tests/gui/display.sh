@@ -2,6 +2,8 @@
 #   startDisplay <width>x<height>   starts Xvfb on a free display number and exports DISPLAY
 #   fail <message>                  ends the test, with the program's log
 #   waitFor <file> <seconds>        waits until the program has written the file, or fails
+#   quitProgram                     asks the program to quit (the file quit in $out) and sets
+#                                   quitStatus to its exit code; fails when it does not quit
 #   appPid                          set it to the program's process; it is killed on exit
 
 xvfbPid=""
@@ -29,6 +31,16 @@ waitFor()   # <file> <seconds>
         sleep 0.1
     done
     fail "no $1 within $2 s"
+}
+
+quitProgram()
+{
+    touch "$out/quit"
+    for _ in $(seq 1 200); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
+    kill -0 "$appPid" 2> /dev/null && fail "the program did not quit"
+    quitStatus=0
+    wait "$appPid" || quitStatus=$?
+    appPid=""
 }
 
 startDisplay()

@@ -172,13 +172,8 @@ pressKeys keys-2
 import -window root "$out/after-keys.png"
 keysChangedNothing clicked.txt keys-2.txt "a click on the previous button"
 
-touch "$out/quit"
-for _ in $(seq 1 200); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$appPid" 2> /dev/null && fail "the program did not quit"
-status=0
-wait "$appPid" || status=$?
-appPid=""
-[[ "$status" -eq 0 ]] || problem "the program exited with code $status"
+quitProgram
+[[ "$quitStatus" -eq 0 ]] || problem "the program exited with code $quitStatus"
 
 if ((${#problems[@]} > 0)); then
     fail "$(printf '\n  %s' "${problems[@]}")"

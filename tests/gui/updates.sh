@@ -86,13 +86,8 @@ written=$(awk '/^written/{print $2}' "$out/shown.txt")
 sent=$(awk '/^sent/{print $2}' "$out/shown.txt")
 [[ "$written" -eq 0 && "$sent" -eq 0 ]] || fail "showing the window again wrote $written values or gestures and sent $sent messages"
 
-touch "$out/quit"
-for _ in $(seq 1 200); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$appPid" 2> /dev/null && fail "the program did not quit"
-status=0
-wait "$appPid" || status=$?
-appPid=""
-[[ "$status" -eq 0 ]] || fail "the program exited with code $status"
+quitProgram
+[[ "$quitStatus" -eq 0 ]] || fail "the program exited with code $quitStatus"
 
 changes=$(awk '/^changes/{print $2}' "$out/received.txt")
 received=$(awk '/^received/{print $2}' "$out/received.txt")

@@ -3,6 +3,7 @@
 #include "ScreenPixels.h"
 #include "../support/IgnoreXErrors.h"
 #include "../support/MessageLoop.h"
+#include "../support/PngFile.h"
 
 namespace
 {
@@ -68,13 +69,7 @@ namespace
     /** Keeps an image in the test's home folder, to be looked at (ZORV_KEEP_TEST_HOME keeps the folder). */
     void keep (const juce::Image& image, const juce::String& name)
     {
-        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("hosted-editor").getChildFile (name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-
-        if (out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, out);
+        TestImages::writePng (image, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("hosted-editor").getChildFile (name + ".png"));
     }
 
     /** A hosted editor in a desktop window of its own, as a host opens it, and what it shows. */
