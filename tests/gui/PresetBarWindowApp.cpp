@@ -167,13 +167,7 @@ public:
         }
 
         processor = std::make_unique<MyPluginAudioProcessor>();
-        editor.reset (dynamic_cast<MyPluginAudioProcessorEditor*> (processor->createEditor()));
-
-        // Its tooltip would cover the bar once the pointer is over the editor.
-        processor->tooltipWindow.setMillisecondsBeforeTipAppears (100000000);
-
-        // No device polls: on a machine without MIDI each one only adds errors to the log.
-        editor->controlPanel.stopTimer();
+        editor = WindowApp::createQuietEditor (*processor);
 
         // The load button opens JUCE's own chooser, the one a person meets where the platform has none.
         editor->presetPanel.showFileDialog = [this] (const PresetPanel::FileDialog& dialog, PresetPanel::FileDialogResult onResult)

@@ -95,13 +95,7 @@ public:
         }
 
         processor = std::make_unique<MyPluginAudioProcessor>();
-        editor.reset (dynamic_cast<MyPluginAudioProcessorEditor*> (processor->createEditor()));
-
-        // Its tooltip would cover part of the panels in the screenshots.
-        processor->tooltipWindow.setMillisecondsBeforeTipAppears (100000000);
-
-        // No pings or device polls: the emulator is to receive nothing but what the knob sends.
-        editor->controlPanel.stopTimer();
+        editor = WindowApp::createQuietEditor (*processor);
         processor->midiProcessor->openMidiOutput (synth->getOutputIndex());
         processor->midiProcessor->openMidiInput (synth->getInputIndex());
 

@@ -1,13 +1,23 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
+#include "editor/PluginEditor.h"
 #include "support/PngFile.h"
 
 /** What the programs that the window tests watch from outside have in common. */
 namespace WindowApp
 {
     using TestImages::writePng;
+
+    /** The processor's editor with no tooltip to cover what the screenshots show and no timer of
+        the control panel: no pings or device polls mix with what a test sends or logs.
+    */
+    inline std::unique_ptr<MyPluginAudioProcessorEditor> createQuietEditor (MyPluginAudioProcessor& processor)
+    {
+        std::unique_ptr<MyPluginAudioProcessorEditor> editor (dynamic_cast<MyPluginAudioProcessorEditor*> (processor.createEditor()));
+        processor.tooltipWindow.setMillisecondsBeforeTipAppears (100000000);
+        editor->controlPanel.stopTimer();
+        return editor;
+    }
 
     /** A desktop window with JUCE's own title bar that shows a component it does not own. */
     class MainWindow final : public juce::DocumentWindow
