@@ -150,9 +150,9 @@ void MyPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock sl (stateLock);
         xml = apvts.copyState().createXml();
+        presetManager->writeEditMark (*xml);
     }
 
-    presetManager->writeEditMark (*xml);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -213,6 +213,10 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     const juce::ScopedLock sl (stateLock);
 
+    // What the restore changes is the restored sound, not an edit of it; an edit that another
+    // thread makes meanwhile is.
+    PresetManager::ScopedUnmarkedChanges unmarked (*presetManager);
+
     // The store would give a parameter without a child of its own a fresh child and reset it to its
     // default; the parameter keeps its value instead. Appended in the store's order, by ID.
     juce::StringArray unnamed;
@@ -227,16 +231,12 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         if (auto* value = apvts.getRawParameterValue (paramId))
             newState.appendChild (juce::ValueTree ("PARAM", { { "id", paramId }, { "value", value->load() } }), nullptr);
 
-    {
-        // What the restore changes is the restored sound, not an edit of it.
-        const PresetManager::ScopedUnmarkedChanges unmarked (*presetManager);
-        apvts.replaceState (newState);
-    }
+    apvts.replaceState (newState);
 
     for (auto it = putBack.rbegin(); it != putBack.rend(); ++it)
         apvts.state.appendChild (*it, nullptr);
 
-    presetManager->stateRestored (wasEdited);
+    unmarked.settle (wasEdited);
 }
 
 bool MyPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -250,7 +250,7 @@ juce::Result PresetManager::loadPreset (const juce::String& presetName)
             fileChild.removeProperty ("value", nullptr);
 
     {
-        const ScopedUnmarkedChanges unmarked (*this);
+        ScopedUnmarkedChanges unmarked (*this);
         const juce::ScopedLock sl (processor->stateLock);
 
         // The store writes changed values into its tree only on its timer; a child that still holds a
@@ -283,9 +283,12 @@ juce::Result PresetManager::loadPreset (const juce::String& presetName)
                 stateChild.setProperty (name, fileChild.getProperty (name), nullptr);
             }
         }
+
+        // Under the same lock as the values: a state saved meanwhile names the sound it holds.
+        currentPreset = presetName;
+        unmarked.settle (false);
     }
 
-    setCurrentPreset (presetName, false);
     return juce::Result::ok();
 }
 
@@ -294,27 +297,40 @@ juce::Result PresetManager::savePreset (const juce::String& presetName)
     if (const auto named = checkName (presetName); named.failed())
         return failure (presetName, "saved", named.getErrorMessage());
 
-    juce::String previousName;
     std::unique_ptr<juce::XmlElement> xml;
+    juce::uint64 editsBefore = 0, replacementsBefore = 0;
     {
         const juce::ScopedLock sl (processor->stateLock);
-        previousName = currentPreset.toString();
-        currentPreset = presetName;
+        editsBefore = editsSoFar();
+        replacementsBefore = replacements;
         xml = valueTreeState.copyState().createXml();
     }
+
+    if (xml == nullptr)
+        return failure (presetName, "saved", "the sound could not be copied");
+
+    // The file names itself; the sound takes the name only once the file is written.
+    xml->setAttribute (presetNameProperty, presetName);
 
     // The folder may have been removed since the start.
     defaultDirectory.createDirectory();
 
-    if (xml != nullptr && xml->writeTo (getPresetFile (presetName)))
+    if (! xml->writeTo (getPresetFile (presetName)))
+        return failure (presetName, "saved", "it could not be written into the preset folder " + defaultDirectory.getFullPathName());
+
     {
-        setCurrentPreset (presetName, false);
-        return juce::Result::ok();
+        const juce::ScopedLock sl (processor->stateLock);
+
+        // A load or a restore since the copy made another sound; an edit since then is not in the file.
+        if (replacements == replacementsBefore)
+        {
+            currentPreset = presetName;
+            settleEditMark (editsBefore, false);
+        }
     }
 
-    // Nothing was saved: the sound is still the preset it was.
-    setCurrentPreset (previousName, isEdited());
-    return failure (presetName, "saved", "it could not be written into the preset folder " + defaultDirectory.getFullPathName());
+    triggerAsyncUpdate();
+    return juce::Result::ok();
 }
 
 juce::Result PresetManager::deletePreset (const juce::String& presetName)
@@ -325,12 +341,19 @@ juce::Result PresetManager::deletePreset (const juce::String& presetName)
     const auto file = getPresetFile (presetName);
 
     if (! file.existsAsFile())
-        return failure (presetName, "deleted", "its file is no longer in the preset folder");
+        return failure (presetName, "deleted", "its file is not in the preset folder");
 
     if (! file.deleteFile())
         return failure (presetName, "deleted", "its file could not be deleted");
 
-    setCurrentPreset ({}, false);
+    {
+        // No preset is in effect now, and there is no name left to mark.
+        const juce::ScopedLock sl (processor->stateLock);
+        currentPreset = juce::String();
+        editState &= ~editedBit;
+    }
+
+    triggerAsyncUpdate();
     return juce::Result::ok();
 }
 
@@ -358,36 +381,38 @@ juce::String PresetManager::getCurrentPreset() const
     return currentPreset.toString();
 }
 
-void PresetManager::setCurrentPreset (const juce::String& name, bool isEditedNow)
-{
-    {
-        const juce::ScopedLock sl (processor->stateLock);
-        currentPreset = name;
-        edited = isEditedNow;
-    }
-
-    triggerAsyncUpdate();
-}
-
 //==============================================================================
 void PresetManager::markEdited()
 {
     if (applyingPreset == this)
         return;
 
+    auto old = editState.load();
+
+    while (! editState.compare_exchange_weak (old, (old + 2) | editedBit))
+    {
+    }
+
     // A run of edits tells the bar once.
-    if (! edited.exchange (true))
+    if ((old & editedBit) == 0)
         triggerAsyncUpdate();
 }
 
-void PresetManager::clearEditMark()
+void PresetManager::settleEditMark (juce::uint64 editsBefore, bool keepMark)
 {
-    if (edited.exchange (false))
-        triggerAsyncUpdate();
+    auto old = editState.load();
+
+    // One exchange: an edit that lands while the mark settles is counted, and keeps it.
+    while (! editState.compare_exchange_weak (old, (keepMark || (old >> 1) != editsBefore) ? (old | editedBit)
+                                                                                          : (old & ~editedBit)))
+    {
+    }
 }
 
-PresetManager::ScopedUnmarkedChanges::ScopedUnmarkedChanges (const PresetManager& manager)
-    : previous (applyingPreset)
+PresetManager::ScopedUnmarkedChanges::ScopedUnmarkedChanges (PresetManager& managerToUse)
+    : manager (managerToUse)
+    , previous (applyingPreset)
+    , editsBefore (managerToUse.editsSoFar())
 {
     applyingPreset = &manager;
 }
@@ -395,6 +420,13 @@ PresetManager::ScopedUnmarkedChanges::ScopedUnmarkedChanges (const PresetManager
 PresetManager::ScopedUnmarkedChanges::~ScopedUnmarkedChanges()
 {
     applyingPreset = previous;
+}
+
+void PresetManager::ScopedUnmarkedChanges::settle (bool newSoundWasEdited)
+{
+    ++manager.replacements;
+    manager.settleEditMark (editsBefore, newSoundWasEdited);
+    manager.triggerAsyncUpdate();
 }
 
 void PresetManager::writeEditMark (juce::XmlElement& state) const
@@ -408,12 +440,6 @@ bool PresetManager::takeEditMark (juce::ValueTree& state)
     const auto wasEdited = (bool) state.getProperty (presetEditedProperty, false);
     state.removeProperty (presetEditedProperty, nullptr);
     return wasEdited;
-}
-
-void PresetManager::stateRestored (bool wasEdited)
-{
-    edited = wasEdited;
-    triggerAsyncUpdate();
 }
 
 void PresetManager::valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged)

@@ -35,38 +35,44 @@ public:
     juce::String getCurrentPreset() const;
 
     /** Whether the sound has been edited since its preset was loaded, saved or restored. Any thread. */
-    bool isEdited() const noexcept      { return edited.load(); }
+    bool isEdited() const noexcept      { return (editState.load() & editedBit) != 0; }
 
     /** Marks the current preset as edited. Any thread: called for every change of a parameter, it
         does nothing for the changes of a load or a restore made on the calling thread.
     */
     void markEdited();
 
-    /** Takes the sound as its preset, without the mark (an arrow at the end of the list). */
-    void clearEditMark();
-
     //==============================================================================
-    /** For the span of a load or a restore on the calling thread, parameter changes mark nothing. */
+    /** Spans a load or a restore on the calling thread, under the processor's stateLock: the
+        parameter changes it makes mark nothing, and an edit that another thread makes meanwhile
+        leaves the sound marked once it settles.
+    */
     class ScopedUnmarkedChanges final
     {
     public:
-        explicit ScopedUnmarkedChanges (const PresetManager&);
+        explicit ScopedUnmarkedChanges (PresetManager&);
         ~ScopedUnmarkedChanges();
 
+        /** The mark once the new sound is in place: kept when the new sound was edited, or when
+            another thread edited while it was applied.
+        */
+        void settle (bool newSoundWasEdited);
+
     private:
+        PresetManager& manager;
         const PresetManager* previous;
+        const juce::uint64 editsBefore;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedUnmarkedChanges)
     };
 
-    /** Writes the edit mark into a copy of the state that is to be stored (not into a preset). */
+    /** Writes the edit mark into a copy of the state that is to be stored (not into a preset).
+        Called under stateLock, after the copy, so that name, values and mark go together.
+    */
     void writeEditMark (juce::XmlElement& state) const;
 
     /** Takes the edit mark out of a state that is about to be restored, and returns it. */
     static bool takeEditMark (juce::ValueTree& state);
-
-    /** Called once a state has replaced the old one, with the mark it carried (replacing thread). */
-    void stateRestored (bool wasEdited);
 
     //==============================================================================
     /** Told on the message thread, once for any number of changes, when the name or the mark changes. */
@@ -108,11 +114,18 @@ public:
 private:
     static juce::File fileNamed (const juce::String& presetName);
     void writeFactoryPreset (const juce::File& file);
-    void setCurrentPreset (const juce::String& name, bool isEditedNow);
+    juce::uint64 editsSoFar() const noexcept     { return editState.load() >> 1; }
+    void settleEditMark (juce::uint64 editsBefore, bool keepMark);
     static juce::Result readPreset (const juce::File& file, const juce::String& whichFile, std::unique_ptr<juce::XmlElement>& document);
     void handleAsyncUpdate() override;
 
-    std::atomic<bool> edited { false };
+    // Bit 0 is the mark; the bits above count the edits, so that a load, a save or a restore can
+    // tell whether another thread edited while it ran and settle the mark in one exchange.
+    static constexpr juce::uint64 editedBit = 1;
+    std::atomic<juce::uint64> editState { 0 };
+
+    // Loads and restores so far (stateLock): a save names the sound only if none came meanwhile.
+    juce::uint64 replacements = 0;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -111,10 +111,6 @@ MyPluginAudioProcessorEditor::MyPluginAudioProcessorEditor (MyPluginAudioProcess
     addAndMakeVisible (presetPanel);
     addAndMakeVisible (controlPanel);
 
-    // A click on a control that takes no keys leaves the focus here, where keys do nothing, rather
-    // than JUCE handing it to the first control that takes them (an envelope's value box).
-    setWantsKeyboardFocus (true);
-
     // Posted, so that it runs after any update queued before the editor went off screen, which
     // carries an older value.
     presetPanel.showingState.onShown = [safeThis = juce::Component::SafePointer<MyPluginAudioProcessorEditor> (this)]

@@ -188,12 +188,16 @@ void PresetPanel::importChosenFile (const juce::File& chosen)
         return;
     }
 
+    // What was written is loaded, whichever preset was in effect, the one it replaced included.
     refill();
 
-    if (const auto index = indexOfEntry (name); index >= 0)
-        pickEntry (index);
-    else
-        showCurrentPreset();
+    if (const auto loaded = presetManager.loadPreset (name); loaded.failed())
+    {
+        tell ("The preset could not be loaded", loaded);
+        refillIfAnyEntryHasGone();
+    }
+
+    showCurrentPreset();
 }
 
 // While the preset is marked as edited, the first press reloads it rather than stepping away from
@@ -219,8 +223,7 @@ void PresetPanel::stepForward()
 
     if (c == last)
     {
-        // At the end the last entry is shown without loading it: marked edits stay, unmarked.
-        presetManager.clearEditMark();
+        // At the end nothing loads: the last entry stays in effect, and so do its edits and their mark.
         showCurrentPreset();
         return;
     }
@@ -368,10 +371,16 @@ void PresetPanel::tell (const juce::String& title, const juce::Result& failure)
         return;
     }
 
-    // One box at a time, centred on the bar's window; it goes when the bar goes.
+    // One box at a time, centred on the editor that holds the bar, not on the bar at its edge; it
+    // goes when the bar goes.
     delete messageBox.getComponent();
 
-    auto* box = new juce::AlertWindow (title, failure.getErrorMessage(), juce::MessageBoxIconType::WarningIcon, this);
+    juce::Component* over = findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    if (over == nullptr)
+        over = this;
+
+    auto* box = new juce::AlertWindow (title, failure.getErrorMessage(), juce::MessageBoxIconType::WarningIcon, over);
     box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     messageBox = box;
     box->enterModalState (true, nullptr, true);

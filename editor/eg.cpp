@@ -133,6 +133,10 @@ void TEg::setLabelAndTextEditor (const juce::String& key, juce::TextEditor& box)
 
     addAndMakeVisible (box);
     box.addMouseListener (this, false);
+
+    // Read-only and dragged: it takes no keys, so that no click or focus search leads them away
+    // from the on-screen keyboard.
+    box.setWantsKeyboardFocus (false);
     box.setMouseClickGrabsKeyboardFocus (false);
 }
 

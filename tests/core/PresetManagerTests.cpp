@@ -759,7 +759,7 @@ TEST_F (PresetFiles, ADeleteThatFailsSaysWhy)
     ASSERT_TRUE (presetFile ("Gone").deleteFile());
 
     EXPECT_EQ (presets().deletePreset ("Gone").getErrorMessage(),
-               "\"Gone\" could not be deleted: its file is no longer in the preset folder.");
+               "\"Gone\" could not be deleted: its file is not in the preset folder.");
     EXPECT_EQ (presets().getCurrentPreset(), "Gone");
     EXPECT_EQ (presets().deletePreset ("a/b").getErrorMessage(),
                "\"a/b\" could not be deleted: a preset's name cannot hold \"/\" or \"\\\".");
@@ -803,6 +803,148 @@ TEST_F (PresetFiles, EveryEditMarksThePresetButLoadsSavesAndRestoresDoNot)
     EXPECT_EQ (plainValue ("FLT_CUTOFF"), 512.0f);
     EXPECT_FALSE (presets().isEdited()) << "the restore marked the preset";
     EXPECT_EQ (presets().getCurrentPreset(), "Lead");
+}
+
+TEST_F (PresetFiles, AnEditFromAnotherThreadDuringALoadOrARestoreKeepsTheMark)
+{
+    start();
+    setPlainValue ("FLT_CUTOFF", 200.0f);
+    setPlainValue ("AMP_VOLUME", 600.0f);
+    ASSERT_TRUE (presets().savePreset ("Pad"));
+    const auto padState = chunkWithPresetName (*processor, "Pad");
+
+    /** On the applying thread, once the apply passes the cutoff: another thread changes the volume,
+        which the apply has passed already (children go by ID), and is waited for.
+    */
+    struct EditBehindTheApply final : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (std::exchange (armed, false))
+                std::thread (editElsewhere).join();
+        }
+
+        std::function<void()> editElsewhere;
+        bool armed = false;
+    } editBehind;
+
+    editBehind.editElsewhere = [this] { setPlainValue ("AMP_VOLUME", 33.0f); };
+
+    processor->apvts.addParameterListener ("FLT_CUTOFF", &editBehind);
+
+    const std::pair<const char*, std::function<void()>> applies[] =
+    {
+        { "a load",    [this] { EXPECT_TRUE (presets().loadPreset ("Pad")); } },
+        { "a restore", [this, &padState] { processor->setStateInformation (padState.getData(), (int) padState.getSize()); } },
+    };
+
+    for (const auto& [what, apply] : applies)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (presets().loadPreset ("DefaultPreset"));
+        ASSERT_FALSE (presets().isEdited());
+
+        editBehind.armed = true;
+        apply();
+        ASSERT_FALSE (editBehind.armed) << "the apply did not change the cutoff";
+
+        EXPECT_EQ (plainValue ("FLT_CUTOFF"), 200.0f);
+        EXPECT_EQ (plainValue ("AMP_VOLUME"), 33.0f) << "the other thread's edit is in the sound";
+        EXPECT_EQ (presets().getCurrentPreset(), "Pad");
+        EXPECT_TRUE (presets().isEdited());
+
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), "Pad");
+        EXPECT_EQ (xml->getStringAttribute ("presetEdited"), "1");
+    }
+
+    processor->apvts.removeParameterListener ("FLT_CUTOFF", &editBehind);
+}
+
+TEST_F (PresetFiles, ConcurrentStateSavesPairEachPresetsNameWithItsValues)
+{
+    start();
+    const float cutoffs[] = { 100.0f, 200.0f, 300.0f, 400.0f };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        setPlainValue ("FLT_CUTOFF", cutoffs[i]);
+        setPlainValue ("FLT_RESONANCE", cutoffs[i] + 1.0f);
+        ASSERT_TRUE (presets().savePreset ("P" + juce::String (i)));
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> mismatches { 0 }, saves { 0 };
+    juce::String firstMismatch;
+
+    // A host saving its project again and again while the message thread loads presets.
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock chunk;
+            processor->getStateInformation (chunk);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            const auto name = xml->getStringAttribute ("presetName");
+            const auto index = name.getTrailingIntValue();
+            const auto cutoff = xml->getChildByAttribute ("id", "FLT_CUTOFF")->getDoubleAttribute ("value");
+            const auto resonance = xml->getChildByAttribute ("id", "FLT_RESONANCE")->getDoubleAttribute ("value");
+
+            if (! name.startsWith ("P") || cutoff != cutoffs[index] || resonance != cutoffs[index] + 1.0f || xml->hasAttribute ("presetEdited"))
+                if (mismatches++ == 0)
+                    firstMismatch = name + " with cutoff " + juce::String (cutoff) + " and resonance " + juce::String (resonance);
+
+            ++saves;
+        }
+    });
+
+    for (int i = 0; i < 400 || saves < 100; ++i)
+        ASSERT_TRUE (presets().loadPreset ("P" + juce::String (i % 4)));
+
+    stop = true;
+    host.join();
+    EXPECT_EQ (mismatches, 0) << "first: " << firstMismatch;
+}
+
+TEST_F (PresetFiles, ConcurrentEditsDuringASaveLeaveTheSoundMarkedUnlessTheFileHoldsThem)
+{
+    start();
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::atomic<bool> stop { false }, started { false };
+
+        std::thread host ([&]
+        {
+            for (int i = 0; ! stop; ++i)
+            {
+                setPlainValue ("AMP_VOLUME", (float) (round * 7 + i) * 0.5f);
+                started = true;
+            }
+        });
+
+        while (! started)
+            std::this_thread::yield();
+
+        ASSERT_TRUE (presets().savePreset ("Snap"));
+        stop = true;
+        host.join();
+
+        // The name and a cleared mark only go with the values the file holds.
+        const auto file = parsePreset ("Snap");
+        ASSERT_NE (file, nullptr);
+        const auto saved = (float) file->getChildByAttribute ("id", "AMP_VOLUME")->getDoubleAttribute ("value");
+        EXPECT_EQ (presets().getCurrentPreset(), "Snap");
+
+        if (! presets().isEdited())
+            EXPECT_EQ (plainValue ("AMP_VOLUME"), saved) << "unmarked, but the sound is not the file's";
+
+        ASSERT_TRUE (presets().loadPreset ("DefaultPreset"));
+    }
 }
 
 TEST_F (PresetFiles, TheMarkTravelsWithTheStateButNeverIntoAPresetFile)

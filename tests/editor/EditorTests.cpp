@@ -11,6 +11,23 @@ namespace
     class EditorSetUp : public EditorFixture {};
     class PanelBinding : public EditorFixture {};
 
+    /** The showing components of a window, its own included, that would take the keyboard focus. */
+    std::vector<juce::Component*> componentsTakingKeys (juce::Component& window)
+    {
+        std::vector<juce::Component*> found;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (c.isShowing() && c.getWantsKeyboardFocus())
+                found.push_back (&c);
+
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+
+        visit (window);
+        return found;
+    }
+
     bool isSystemLook (const juce::LookAndFeel& look)
     {
         return dynamic_cast<const CustomLNF*> (&look) != nullptr;
@@ -76,6 +93,70 @@ TEST_F (EditorKeyboard, AClickOnAKeyPlaysItAndTheReleaseEndsIt)
 
     m.release (keyboard, point);
     EXPECT_EQ (synth.getLastReceived(), (Bytes { 0x82, 60, 0x00 }));
+}
+
+TEST_F (EditorKeyboard, OnlyTheKeyboardTakesTheKeys)
+{
+    for (const auto standalone : { true, false })
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        auto& e = openEditor (standalone);
+        showOnDesktop();
+
+        // Whatever JUCE looks for when it hands on the focus, it finds no control that keys press.
+        const auto expected = standalone ? std::vector<juce::Component*> { &e.keyboardComponent } : std::vector<juce::Component*> {};
+        EXPECT_EQ (componentsTakingKeys (*window), expected);
+        closeEditor();
+    }
+}
+
+TEST_F (EditorKeyboard, ClicksAndDragsElsewhereLeaveTheKeysWithTheKeyboard)
+{
+    auto& e = openEditor (true);
+    auto& m = showOnDesktop();
+    auto& keyboard = e.keyboardComponent;
+
+    const auto clickKey = [&]
+    {
+        const auto key = keyboard.getRectangleForKey (60);
+        m.click (keyboard, { key.getCentreX(), key.getBottom() - 5.0f });
+    };
+
+    const auto clickRow = [&] (CustomListBoxComponent& list, int row)
+    {
+        auto& box = *list.getListBox();
+        m.click (box, box.getRowPosition (row, true).getCentre().toFloat());
+    };
+
+    const std::pair<const char*, std::function<void()>> actions[] =
+    {
+        { "a knob dragged",             [&] { m.drag (e.vcfPanel.sliders[1], { 0.0f, -20.0f }); } },
+        { "a knob clicked",             [&] { m.click (e.oscPanels[1].sliders[0]); } },
+        { "a list row clicked",         [&] { clickRow (e.lfoPanel.formList, 2); } },
+        { "a switch clicked",           [&] { m.click (e.lfoPanel.syncButton); } },
+        { "an envelope handle dragged", [&] { m.drag (e.egPanels[0].pad->decaySustainThumb, { 5.0f, 5.0f }); } },
+        { "an envelope value dragged",  [&] { m.drag (e.egPanels[1].valueBoxes[0], { 0.0f, -10.0f }); } },
+        { "a tab clicked",              [&] { m.click (*e.modTabs.getTabbedButtonBar().getTabButton (2)); } },
+        { "a preset arrow clicked",     [&] { m.click (e.presetPanel.previousButton); } },
+        { "the send icon clicked",      [&] { m.click (e.controlPanel.sendButton); } },
+        { "the control panel clicked",  [&] { m.click (e.controlPanel, { 2.0f, 2.0f }); } },
+        { "the background clicked",     [&] { m.click (e, { 570.0f, 170.0f }); } },
+    };
+
+    // Before the keyboard has been clicked, a click elsewhere gives the keys to nothing but the keyboard.
+    m.click (e, { 570.0f, 170.0f });
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (focused == nullptr || focused == &keyboard);
+
+    clickKey();
+    ASSERT_TRUE (keyboard.hasKeyboardFocus (false));
+
+    for (const auto& [what, act] : actions)
+    {
+        SCOPED_TRACE (what);
+        act();
+        EXPECT_TRUE (keyboard.hasKeyboardFocus (false)) << "focus on " << juce::Component::getCurrentlyFocusedComponent();
+    }
 }
 
 TEST_F (EditorKeyboard, NothingIsSentWithoutAnOutputOrFromThePlugIn)

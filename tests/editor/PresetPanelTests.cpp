@@ -98,6 +98,15 @@ namespace
 
         float cutoff() const { return processor->apvts.getRawParameterValue (cutoffId)->load(); }
 
+        /** Whether the state a host would store now says that its preset was edited. */
+        bool savedStateIsMarked() const
+        {
+            juce::MemoryBlock chunk;
+            processor->getStateInformation (chunk);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            return xml != nullptr && xml->getStringAttribute (PresetManager::presetEditedProperty) == "1";
+        }
+
         void click (juce::Button& button)
         {
             button.triggerClick();
@@ -225,9 +234,12 @@ TEST_F (PresetBar, WithMarkedEditsNextKeepsThemAndPreviousReloadsThePreset)
     setCutoff (77.0f);
     expectShown ("DefaultPreset *", 0, __LINE__);
 
+    // At the last entry next loads nothing: the edits stay, and so does their mark, in the state too.
     click (panel->nextButton);
-    expectShown ("DefaultPreset", 1, __LINE__);
+    expectShown ("DefaultPreset *", 0, __LINE__);
     EXPECT_EQ (cutoff(), 77.0f) << "next reloaded the only preset";
+    EXPECT_TRUE (presets().isEdited());
+    EXPECT_TRUE (savedStateIsMarked());
 
     setCutoff (78.0f);
     expectShown ("DefaultPreset *", 0, __LINE__);
@@ -261,11 +273,10 @@ TEST_F (PresetBar, StepsThroughPresetsOldestFirst)
     click (panel->nextButton);
     setCutoff (555.0f);
     click (panel->nextButton);
-    expectShown ("C", 3, __LINE__);
+    expectShown ("C *", 0, __LINE__);
     EXPECT_EQ (cutoff(), 555.0f) << "next at the newest preset loaded it again";
 
     // With marked edits the first step reloads the current preset, the second one steps.
-    markEdited();
     click (panel->previousButton);
     expectShown ("C", 3, __LINE__);
     EXPECT_EQ (cutoff(), 300.0f);
@@ -377,6 +388,56 @@ TEST_F (PresetBar, ImportCopiesAPresetFromAnotherFolderAndLoadsIt)
     EXPECT_TRUE (source.existsAsFile());
     expectShown ("Pad", 2, __LINE__);
     EXPECT_EQ (cutoff(), 42.0f);
+
+    desktop.deleteRecursively();
+}
+
+TEST_F (PresetBar, AnImportAlwaysLoadsWhatItWrote)
+{
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("import-source");
+    ASSERT_TRUE (desktop.createDirectory());
+    const auto source = desktop.getChildFile ("Bass.preset");
+
+    setCutoff (900.0f);
+    ASSERT_TRUE (processor->apvts.copyState().createXml()->writeTo (source));
+
+    // The name in effect is the imported one, with or without edits, or another preset's.
+    const struct
+    {
+        const char* what;
+        const char* inEffect;
+        bool edited;
+    } cases[] = {
+        { "over the name in effect",            "Bass", false },
+        { "over the name in effect, edited",    "Bass", true },
+        { "with another preset in effect",      "Lead", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writePreset ("Bass", 50.0f, 30);
+        writePreset ("Lead", 60.0f, 20);
+        ASSERT_TRUE (presets().loadPreset (c.inEffect));
+
+        if (c.edited)
+            setCutoff (70.0f);
+
+        openPanel();
+        click (panel->loadButton);
+        answerDialog (source);
+        runPendingMessages();
+
+        // The newest entry, loaded: the sound, the box, the record and the state a host saves agree.
+        EXPECT_EQ (cutoff(), 900.0f);
+        expectShown ("Bass", 3, __LINE__);
+        EXPECT_FALSE (savedStateIsMarked());
+        EXPECT_EQ (presets().getAllPresets(), juce::StringArray ({ "DefaultPreset", "Lead", "Bass" }));
+
+        const auto written = juce::parseXML (presetFile ("Bass"));
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getChildByAttribute ("id", cutoffId)->getDoubleAttribute ("value"), 900.0);
+    }
 
     desktop.deleteRecursively();
 }
@@ -951,7 +1012,7 @@ TEST_F (PresetBarInEditor, DeleteRemovesThePresetInEffect)
     EXPECT_EQ (files(), folderBefore);
     expectBox ("Gone", "", __LINE__);
     EXPECT_EQ (takeMessages(), std::vector<juce::String> {
-        "The preset could not be deleted: \"Gone\" could not be deleted: its file is no longer in the preset folder." });
+        "The preset could not be deleted: \"Gone\" could not be deleted: its file is not in the preset folder." });
 }
 
 TEST_F (PresetBarInEditor, ACancelledDialogChangesNothingAndAFailedOneSaysWhy)
@@ -1615,6 +1676,11 @@ TEST_F (PresetBarInEditor, AFailureOpensJucesAlertWindowWithOneOkButton)
     EXPECT_TRUE (alert->getDescription().contains ("\"Broken\" could not be loaded: its file in the preset folder is not a readable preset file."))
         << alert->getDescription();
     EXPECT_EQ (alert->getNumButtons(), 1);
+
+    // Over the editor, not hanging off the bar at its top right.
+    const auto editorArea = editor->getScreenBounds();
+    EXPECT_TRUE (editorArea.contains (alert->getScreenBounds())) << alert->getScreenBounds().toString() << " over " << editorArea.toString();
+    EXPECT_LE (alert->getScreenBounds().getCentre().getDistanceFrom (editorArea.getCentre()), 1);
 
     const auto image = WidgetTest::paint (*alert);
     keepImage (image, "FailureMessage");

@@ -258,6 +258,13 @@ namespace
             EditorFixture::TearDown();
         }
 
+        /** Loads the current preset again: the sound is that preset, unmarked. */
+        void reloadPreset()
+        {
+            auto& presets = *processor->presetManager;
+            ASSERT_TRUE (presets.loadPreset (presets.getCurrentPreset()).wasOk());
+        }
+
         /** Runs what is queued and puts both icons back to white. */
         void settle()
         {
@@ -686,7 +693,7 @@ TEST_F (UpdateClosures, TwoQuickChangesOfAStageLeaveItsHandleAtTheLatest)
 TEST_F (UpdateClosures, HiddenPresetBarPostsNoControlUpdateButTabTitlesFollow)
 {
     editor->presetPanel.setVisible (false);
-    processor->presetManager->clearEditMark();
+    reloadPreset();
     settle();
     const auto name = editor->presetPanel.presetBox.getText();
 
@@ -861,7 +868,7 @@ TEST_F (UpdateClosures, OtherDevicesMessagesFlashNothingAndRetitleNothing)
 TEST_F (UpdateClosures, AnEditIsMarkedOnItsThreadAndShownOnTheMessageThread)
 {
     auto& pm = *processor->presetManager;
-    pm.clearEditMark();
+    reloadPreset();
     settle();
     const auto name = editor->presetPanel.presetBox.getText();
     ASSERT_FALSE (name.endsWith (" *"));
@@ -877,7 +884,7 @@ TEST_F (UpdateClosures, AnEditIsMarkedOnItsThreadAndShownOnTheMessageThread)
     EXPECT_EQ (editor->presetPanel.presetBox.getSelectedId(), 0);
 
     // Once unmarked, a value the synthesizer reports marks the name again.
-    pm.clearEditMark();
+    reloadPreset();
     runPendingMessages();
     EXPECT_EQ (editor->presetPanel.presetBox.getText(), name);
     receive ("LFO_SLOPE", otherValue ("LFO_SLOPE"));

@@ -141,17 +141,45 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
     juce::MemoryBlock lastRestored;
     int lastLoaded = -1;
 
+    // Loads and restores take turns under the state lock, and count 2k + 1 while the k-th one
+    // applies and 2k + 2 once it is done. Edits note the count when they begin and once they are
+    // over, so that the end tells whether an edit came after the last apply, or none overlapped it.
+    std::atomic<int> applies { 0 }, latestEditStart { -1 }, latestEditEnd { -1 };
+    juce::String lastAppliedName;
+    bool lastAppliedMarked = false;
+
+    const auto apply = [&] (const std::function<void()>& replace, const juce::String& name, bool marked)
+    {
+        const juce::ScopedLock sl (processor->stateLock);
+        ++applies;
+        replace();
+        lastAppliedName = name;
+        lastAppliedMarked = marked;
+        ++applies;
+    };
+
+    const auto noteEdit = [] (std::atomic<int>& latest, int count)
+    {
+        for (auto seen = latest.load(); seen < count && ! latest.compare_exchange_weak (seen, count);) {}
+    };
+
     // The synthesizer: parameter messages with continuous values ending in 1, and reports.
     std::thread synthesizer ([&]
     {
         juce::Random random (1);
         const auto& table = SynthEmulator::addressTable();
 
+        // Whether a message changes a value is not known here: a batch only counts as overlapping
+        // until the input thread has applied all of it.
+
         for (int i = 0; i < minIncoming || ! stop; ++i, ++numIncoming)
         {
             // A flood, but one that the input thread keeps up with while the others run.
             if (i % 500 == 499)
+            {
                 synth.waitUntilDelivered();
+                noteEdit (latestEditEnd, applies.load());
+            }
 
             if (i % 10 == 9)
             {
@@ -174,6 +202,8 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
             incomingLast[entry.paramId] = value;
         }
 
+        synth.waitUntilDelivered();
+        noteEdit (latestEditEnd, applies.load());
         --writersRunning;
     });
 
@@ -190,14 +220,26 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
 
             if (i % stateEvery == stateEvery / 2)
             {
-                processor->setStateInformation (saved.getData(), (int) saved.getSize());
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+                apply ([&] { processor->setStateInformation (saved.getData(), (int) saved.getSize()); },
+                       xml->getStringAttribute ("presetName"), xml->getStringAttribute ("presetEdited") == "1");
                 lastRestored = saved;
             }
 
             const auto& row = Controllers[random.nextInt (TControllers::numRows)];
             const auto value = markedValue (row, random, 2);
             auto* parameter = processor->apvts.getParameter (row.paramId);
+            const auto start = applies.load();
+
+            // A continuous value of the host's differs from every other writer's, so it changes the
+            // parameter unless the host wrote that value there itself.
+            const auto changes = row.kind == floatKind && processor->apvts.getRawParameterValue (row.paramId)->load() != value;
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            noteEdit (latestEditEnd, applies.load());
+
+            if (changes)
+                noteEdit (latestEditStart, start);
+
             automationLast[row.paramId] = value;
         }
 
@@ -211,7 +253,8 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
     while (writersRunning > 0)
     {
         lastLoaded = numLoads % numPresets;
-        processor->presetManager->loadPreset ("Stress" + juce::String (lastLoaded));
+        const auto name = "Stress" + juce::String (lastLoaded);
+        apply ([&] { processor->presetManager->loadPreset (name); }, name, false);
         ++numLoads;
         runPendingMessages();
 
@@ -224,9 +267,48 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
     ASSERT_TRUE (synth.waitUntilDelivered());
     runPendingMessages();
 
-    // The bar names the sound in effect, with the mark that the last change left.
-    const auto current = processor->presetManager->getCurrentPreset();
-    EXPECT_EQ (bar.presetBox.getText(), processor->presetManager->isEdited() ? current + " *" : current);
+    // The bar names what the threads did: the preset of the last load or restore, marked when that
+    // state was or an edit came after it, unmarked when no edit overlapped or followed it.
+    const auto expectBarShowsWhatTheThreadsDid = [&] (const char* when)
+    {
+        runPendingMessages();
+        const auto last = applies.load();
+        const auto editAfter = latestEditStart >= last;
+        const auto noEditSince = latestEditEnd <= last - 2;
+        const auto shown = bar.presetBox.getText();
+        SCOPED_TRACE (when + (", the last apply " + lastAppliedName.toStdString()) + (lastAppliedMarked ? ", marked" : "")
+                      + (editAfter ? ", an edit after it" : noEditSince ? ", no edit since" : ", edits overlapping it"));
+
+        if (lastAppliedMarked || editAfter)
+            EXPECT_EQ (shown, lastAppliedName + " *");
+        else if (noEditSince)
+            EXPECT_EQ (shown, lastAppliedName);
+        else
+            EXPECT_TRUE (shown == lastAppliedName || shown == lastAppliedName + " *") << shown;
+
+        EXPECT_EQ (processor->presetManager->getCurrentPreset(), lastAppliedName);
+    };
+
+    expectBarShowsWhatTheThreadsDid ("after the run");
+
+    // Then one load with no writer left, and one edit of a host thread after it.
+    lastLoaded = 1;
+    apply ([&] { processor->presetManager->loadPreset ("Stress1"); }, "Stress1", false);
+    expectBarShowsWhatTheThreadsDid ("after a quiet load");
+    ASSERT_EQ (bar.presetBox.getText(), "Stress1");
+
+    std::thread ([&]
+    {
+        const auto start = applies.load();
+        auto* parameter = processor->apvts.getParameter ("FLT_CUTOFF");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (2.0f));
+        automationLast["FLT_CUTOFF"] = 2.0f;
+        noteEdit (latestEditStart, start);
+        noteEdit (latestEditEnd, applies.load());
+    }).join();
+
+    expectBarShowsWhatTheThreadsDid ("after an edit on a host thread");
+    ASSERT_EQ (bar.presetBox.getText(), "Stress1 *");
 
     // Every parameter holds what one of the writers wrote last, and the store agrees with it.
     const auto restoredValues = valuesInChunk (lastRestored);
