@@ -805,7 +805,7 @@ TEST_F (PresetFiles, EveryEditMarksThePresetButLoadsSavesAndRestoresDoNot)
     EXPECT_EQ (presets().getCurrentPreset(), "Lead");
 }
 
-TEST_F (PresetFiles, AnEditFromAnotherThreadDuringALoadOrARestoreKeepsTheMark)
+TEST_F (PresetFiles, ConcurrentEditDuringALoadOrARestoreKeepsTheMark)
 {
     start();
     setPlainValue ("FLT_CUTOFF", 200.0f);
