@@ -28,3 +28,18 @@ inline const OverlongExponent overlongExponents[] =
     // Digits enough to bring an exponent of -400 back into the range of a double, but not this one.
     { "1" + juce::String::repeatedString ("0", 120) + "e-99999999999", "1e-400" },
 };
+
+/** A state or preset that gives the value, as text, to a float, a choice and a switch parameter. */
+inline juce::XmlElement parametersWithValue (const juce::String& value)
+{
+    juce::XmlElement root ("Parameters");
+
+    for (const auto* paramId : { "FLT_CUTOFF", "KBD_MODE", "LFO_SYNC" })
+    {
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute ("id", paramId);
+        child->setAttribute ("value", value);
+    }
+
+    return root;
+}
