@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/PresetManager.h"
+#include "core/UntrustedValue.h"
 #include "core/UntrustedXml.h"
 #include "editor/PluginEditor.h"
 #include "link/MidiProcessor.h"
@@ -198,10 +199,8 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         }
         else if (named.insert (paramId).second)
         {
-            // A "value" that is not a number would reach the parameter as NaN: it counts as missing.
-            if (std::isnan ((double) child.getProperty ("value")))
-                child.removeProperty ("value", nullptr);
-
+            // Before the store binds the child and reads its value.
+            UntrustedValue::vetParameterValue (child);
             children.push_back (child);
         }
     }

@@ -1,5 +1,6 @@
 #include "core/PresetManager.h"
 
+#include "core/UntrustedValue.h"
 #include "core/UntrustedXml.h"
 
 namespace
@@ -244,10 +245,9 @@ juce::Result PresetManager::loadPreset (const juce::String& presetName)
 
     auto preset = juce::ValueTree::fromXml (*xml);
 
-    // A "value" that is not a number would reach the parameter as NaN: it counts as missing.
+    // Before the values are copied into the state, where the store reads them.
     for (auto fileChild : preset)
-        if (std::isnan ((double) fileChild.getProperty ("value")))
-            fileChild.removeProperty ("value", nullptr);
+        UntrustedValue::vetParameterValue (fileChild);
 
     {
         ScopedUnmarkedChanges unmarked (*this);

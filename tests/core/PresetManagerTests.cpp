@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "core/PresetManager.h"
+#include "support/OverlongExponents.h"
 
 #include <map>
 #include <thread>
@@ -301,6 +302,33 @@ TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
         EXPECT_EQ (allValues(), expected);
         EXPECT_EQ (presets().getCurrentPreset(), "Loaded");
         EXPECT_EQ (processor->apvts.state.getNumChildren(), TControllers::numRows);
+    }
+}
+
+TEST_F (PresetFiles, OverlongExponentLoadsAsAnExponentOf400Does)
+{
+    start();
+    openOutput();
+
+    // What a load from the factory sound leaves in every parameter, and what it sends.
+    const auto loadWith = [this] (const juce::String& value)
+    {
+        presets().loadPreset ("DefaultPreset");
+        synth.clearReceived();
+
+        writePreset ("Loaded", parametersWithValue (value).toString());
+        EXPECT_TRUE (presets().loadPreset ("Loaded"));
+
+        return std::make_pair (allValues(), receivedSorted());
+    };
+
+    for (const auto& c : overlongExponents)
+    {
+        SCOPED_TRACE (c.value);
+        const auto expected = loadWith (c.sameAs);
+        ASSERT_NE (expected.first.at ("FLT_CUTOFF"), 512.0f) << "the preset was not loaded";
+
+        EXPECT_EQ (loadWith (c.value), expected);
     }
 }
 

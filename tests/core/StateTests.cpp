@@ -2,6 +2,9 @@
 
 #include "core/PresetManager.h"
 #include "core/UntrustedXml.h"
+#include "support/OverlongExponents.h"
+
+#include <map>
 
 namespace
 {
@@ -544,6 +547,43 @@ TEST_F (PluginState, ValueThatIsNotANumberCountsAsMissingAndOthersAreLimited)
         EXPECT_EQ (plainValue (processor, c.paramId), c.expected);
         EXPECT_EQ (processor.apvts.getParameter (c.paramId)->getValue(),
                    processor.apvts.getParameter (c.paramId)->convertTo0to1 (c.expected));
+    }
+}
+
+TEST_F (PluginState, OverlongExponentRestoresAsAnExponentOf400Does)
+{
+    // What a restore from the same values leaves in every parameter, and what it sends.
+    const auto restoreWith = [this] (const juce::String& value)
+    {
+        setPlainValue (processor, "FLT_CUTOFF", 777.0f);
+        setPlainValue (processor, "KBD_MODE", 1.0f);
+        setPlainValue (processor, "LFO_SYNC", 1.0f);
+        synth.clearReceived();
+
+        restoreState (processor, chunkOf (parametersWithValue (value)));
+
+        std::map<juce::String, float> values;
+
+        for (const auto& row : Controllers)
+            values[row.paramId] = plainValue (processor, row.paramId);
+
+        return std::make_pair (values, receivedSorted());
+    };
+
+    for (const auto& c : overlongExponents)
+    {
+        SCOPED_TRACE (c.value);
+        const auto expected = restoreWith (c.sameAs);
+        ASSERT_NE (expected.first.at ("FLT_CUTOFF"), 777.0f) << "the state was not restored";
+
+        EXPECT_EQ (restoreWith (c.value), expected);
+
+        // The state saved now restores to itself without a message.
+        synth.clearReceived();
+        const auto saved = saveState (processor);
+        restoreState (processor, saved);
+        EXPECT_EQ (saveState (processor), saved);
+        EXPECT_EQ (synth.getNumReceived(), 0);
     }
 }
 
