@@ -35,6 +35,8 @@
 #include "editor/PluginEditor.h"
 #include "WindowApp.h"
 
+using namespace WindowApp;
+
 namespace
 {
     const juce::String cutoffId ("FLT_CUTOFF");
@@ -81,81 +83,17 @@ namespace
 
         return attribute ("presetName") + " " + attribute ("presetEdited");
     }
-
-    juce::Component* findButton (juce::Component& parent, const juce::String& text)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-                return button;
-
-            if (auto* found = findButton (*child, text))
-                return found;
-        }
-
-        return nullptr;
-    }
-
-    juce::String point (juce::Point<int> p)    { return juce::String (p.x) + " " + juce::String (p.y); }
-    juce::String area (juce::Rectangle<int> r) { return point (r.getPosition()) + " " + point ({ r.getWidth(), r.getHeight() }); }
-
-    juce::String nameOf (const juce::Component* component)
-    {
-        return component == nullptr ? juce::String ("none")
-                                    : component->getName().isNotEmpty() ? component->getName() : juce::String (typeid (*component).name());
-    }
-
-    /** Notes the component that each key reached first: the focused one, or the window when none
-        is. It is put on every component of the window, so that a key is seen wherever the focus
-        is, and uses none of them.
-    */
-    struct KeyWatcher final : juce::KeyListener
-    {
-        bool keyPressed (const juce::KeyPress& key, juce::Component* target) override
-        {
-            if (key.isKeyCode (juce::KeyPress::returnKey) && returnTarget.isEmpty())
-                returnTarget = nameOf (target);
-
-            if (key.isKeyCode (juce::KeyPress::spaceKey) && spaceTarget.isEmpty())
-                spaceTarget = nameOf (target);
-
-            return false;
-        }
-
-        void reset()    { returnTarget = spaceTarget = {}; }
-
-        void watch (juce::Component& component)
-        {
-            component.addKeyListener (this);
-
-            for (auto* child : component.getChildren())
-                watch (*child);
-        }
-
-        void unwatch (juce::Component& component)
-        {
-            component.removeKeyListener (this);
-
-            for (auto* child : component.getChildren())
-                unwatch (*child);
-        }
-
-        juce::String returnTarget, spaceTarget;
-    };
 } // namespace
 
-class PresetBarWindowApp final : public juce::JUCEApplication,
+class PresetBarWindowApp final : public Application,
                                  private juce::Timer
 {
 public:
     const juce::String getApplicationName() override    { return "ZORV Preset Bar Test"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override          { return true; }
 
     void initialise (const juce::String& commandLine) override
     {
-        folder = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.unquoted().trim());
-        folder.createDirectory();
+        useFolderOf (commandLine);
 
         MyPluginAudioProcessor::overrideStandaloneTest (false);
 
@@ -166,49 +104,17 @@ public:
             return;
         }
 
-        processor = std::make_unique<MyPluginAudioProcessor>();
-        editor = WindowApp::createQuietEditor (*processor);
-
-        // The load button opens JUCE's own chooser, the one a person meets where the platform has none.
-        editor->presetPanel.showFileDialog = [this] (const PresetPanel::FileDialog& dialog, PresetPanel::FileDialogResult onResult)
-        {
-            ++openings;
-            focusAtOpening = focusName();
-            chooser = std::make_unique<juce::FileChooser> (dialog.title, dialog.startFolder, dialog.filePattern, false);
-            chooser->launchAsync (dialog.flags, [this, onResult] (const juce::FileChooser& closed)
-            {
-                ++answers;
-                onResult (closed.getResult());
-            });
-        };
-
-        editor->presetPanel.previousButton.onClick = [this] { ++previousClicks; };
-        processor->addListener (&changes);
-
-        window = std::make_unique<WindowApp::MainWindow> (*editor, "ZORV Preset Bar Test", juce::DocumentWindow::minimiseButton);
-        keys.watch (*window);
+        shown = std::make_unique<ShownEditor> ("ZORV Preset Bar Test", juce::DocumentWindow::minimiseButton);
+        shown->editor->presetPanel.previousButton.onClick = [this] { ++previousClicks; };
         startTimer (50);
     }
 
     void shutdown() override
     {
         stopTimer();
-
-        if (window != nullptr)
-            keys.unwatch (*window);
-
-        if (processor != nullptr)
-            processor->removeListener (&changes);
-
-        chooser.reset();
-        window.reset();
-        editor.reset();
-        processor.reset();
+        shown.reset();
         MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
     }
-
-    void systemRequestedQuit() override { quit(); }
-    void anotherInstanceStarted (const juce::String&) override {}
 
 private:
     /** Saves Pad and Lead into the preset folder and takes the two states from a processor of its
@@ -262,7 +168,7 @@ private:
         {
             box.setText (name, juce::dontSendNotification);
 
-            if (box.getText() != name || ! WindowApp::writePng (otherEditor->createComponentSnapshot (area, true, 1.0f), folder.getChildFile (file)))
+            if (box.getText() != name || ! writePng (otherEditor->createComponentSnapshot (area, true, 1.0f), folder.getChildFile (file)))
                 return false;
         }
 
@@ -274,15 +180,12 @@ private:
     {
         ++ticks;
 
-        if (ticks > 20 * 120 || folder.getChildFile ("quit").exists())
-        {
-            quit();
+        if (quitWhenAsked (ticks, 20 * 120))
             return;
-        }
 
         if (! layoutWritten)
         {
-            if (editor->presetPanel.isShowing() && ticks > 10)
+            if (shown->editor->presetPanel.isShowing() && ticks > 10)
             {
                 layoutWritten = true;
                 writeLayout();
@@ -335,10 +238,10 @@ private:
 
     void runStep (int n)
     {
-        auto& bar = editor->presetPanel;
+        auto& bar = shown->editor->presetPanel;
         const auto restore = [this] (const juce::MemoryBlock& state)
         {
-            return [this, &state] { processor->setStateInformation (state.getData(), (int) state.getSize()); };
+            return [this, &state] { shown->processor->setStateInformation (state.getData(), (int) state.getSize()); };
         };
         const auto showing = [&bar] { return bar.isShowing(); };
         const auto start = [this, &bar] (const char* name)
@@ -360,19 +263,19 @@ private:
             case 2:
             case 3:
                 then (start (n == 2 ? "Lead" : "Pad"));
-                then ([this] { window->setVisible (false); });
+                then ([this] { shown->window->setVisible (false); });
                 then (restore (n == 2 ? padState : leadState));
-                then ([this] { window->setVisible (true); });
+                then ([this] { shown->window->setVisible (true); });
                 thenWaitFor (showing);
                 break;
 
             case 4:
                 then (start ("Lead"));
-                then ([this] { window->setMinimised (true); });
-                thenWaitFor ([this] { return window->isMinimised(); });
+                then ([this] { shown->window->setMinimised (true); });
+                thenWaitFor ([this] { return shown->window->isMinimised(); });
                 then ([this, n, restore]
                 {
-                    if (! window->isMinimised())
+                    if (! shown->window->isMinimised())
                     {
                         writeStep (n, "skipped the window manager did not minimise the window\n");
                         stepSkipped = true;
@@ -382,7 +285,7 @@ private:
                     restore (padState)();
 
                     // Brought back as a task bar does: activated.
-                    window->toFront (true);
+                    shown->window->toFront (true);
                 });
                 thenWaitFor (showing);
                 break;
@@ -393,11 +296,11 @@ private:
 
         then ([this, n]
         {
-            if (auto* peer = window->getPeer())
+            if (auto* peer = shown->window->getPeer())
                 peer->performAnyPendingRepaintsNow();
 
             writeLayout();
-            const auto& box = editor->presetPanel.presetBox;
+            const auto& box = shown->editor->presetPanel.presetBox;
             const auto entry = box.getSelectedItemIndex();
             writeStep (n, "box " + area (box.getScreenBounds()) + "\n"
                           + "before " + textBefore + "\n"
@@ -422,15 +325,12 @@ private:
 
         if (! dialogDescribed)
         {
-            if (openings > 0 && modal != nullptr && modal->isShowing())
+            if (auto* cancel = cancelButtonOnScreen(); shown->dialogs.openings > 0 && cancel != nullptr && ++waited > settleTicks)
             {
-                if (auto* cancel = findButton (*modal, TRANS ("Cancel")); cancel != nullptr && ++waited > settleTicks)
-                {
-                    dialogDescribed = true;
-                    waited = 0;
-                    writeReport ("dialog.txt", "cancel " + point (cancel->getScreenBounds().getCentre()) + "\n"
-                                               + "focusAtOpening " + focusAtOpening + "\n");
-                }
+                dialogDescribed = true;
+                waited = 0;
+                writeReport ("dialog.txt", "cancel " + point (cancel->getScreenBounds().getCentre()) + "\n"
+                                           + "focusAtOpening " + shown->dialogs.focusAtOpening + "\n");
             }
 
             return;
@@ -440,15 +340,15 @@ private:
         {
             // Once the window manager has given the keyboard back to the window and that has settled,
             // or a few seconds on.
-            if (answers > 0 && modal == nullptr && windowHasKeyboard())
+            if (shown->dialogs.answers > 0 && modal == nullptr && windowHasKeyboard (*shown->window))
                 ++ticksWithKeyboard;
 
-            if (answers > 0 && modal == nullptr && (ticksWithKeyboard > settleTicks || ++waited > 20 * 5))
+            if (shown->dialogs.answers > 0 && modal == nullptr && (ticksWithKeyboard > settleTicks || ++waited > 20 * 5))
             {
                 closedWritten = true;
                 waited = 0;
-                writeReport ("closed.txt", "keyboard " + juce::String ((int) windowHasKeyboard()) + "\n");
-                keys.reset();
+                writeReport ("closed.txt", "keyboard " + juce::String ((int) windowHasKeyboard (*shown->window)) + "\n");
+                shown->keys.reset();
             }
 
             return;
@@ -458,7 +358,7 @@ private:
         {
             // A dialog that the keys opened again would block the next click.
             if ((keysAfterDialogWritten = reportKeys ("keys-1")))
-                chooser.reset();
+                shown->dialogs.chooser.reset();
 
             return;
         }
@@ -470,7 +370,7 @@ private:
                 clickedWritten = true;
                 waited = 0;
                 writeReport ("clicked.txt", {});
-                keys.reset();
+                shown->keys.reset();
             }
 
             return;
@@ -487,41 +387,32 @@ private:
             return false;
 
         // What a key press posts (a button's click) runs within the ticks after it.
-        if (! ((keys.returnTarget.isNotEmpty() && keys.spaceTarget.isNotEmpty() && ++waited > settleTicks) || ++waitedForKeys > 20 * 3))
+        if (! ((shown->keys.bothArrived() && ++waited > settleTicks) || ++waitedForKeys > 20 * 3))
             return false;
 
         waited = waitedForKeys = 0;
-        writeReport (name + ".txt", "return " + (keys.returnTarget.isNotEmpty() ? keys.returnTarget : "-") + "\n"
-                                    + "space " + (keys.spaceTarget.isNotEmpty() ? keys.spaceTarget : "-") + "\n");
+        writeReport (name + ".txt", shown->keys.report());
         return true;
     }
 
-    bool windowHasKeyboard() const
-    {
-        auto* peer = window->getPeer();
-        return peer != nullptr && peer->isFocused();
-    }
-
-    static juce::String focusName()   { return nameOf (juce::Component::getCurrentlyFocusedComponent()); }
-
     void writeReport (const juce::String& name, const juce::String& extra)
     {
-        folder.getChildFile (name).replaceWithText ("openings " + juce::String (openings) + "\n"
-                                                    + "modal " + juce::String (juce::ModalComponentManager::getInstance()->getNumModalComponents()) + "\n"
+        folder.getChildFile (name).replaceWithText ("openings " + juce::String (shown->dialogs.openings) + "\n"
+                                                    + "modal " + juce::String (numModalComponents()) + "\n"
                                                     + "focus " + focusName() + "\n"
-                                                    + "changes " + juce::String (changes.events.load()) + "\n"
-                                                    + "text " + editor->presetPanel.presetBox.getText() + "\n"
+                                                    + "changes " + juce::String (shown->changes.events.load()) + "\n"
+                                                    + "text " + shown->editor->presetPanel.presetBox.getText() + "\n"
                                                     + extra,
                                                     false, false, "\n");
     }
 
     void writeLayout()
     {
-        const auto& bar = editor->presetPanel;
+        const auto& bar = shown->editor->presetPanel;
         const auto box = bar.presetBox.getScreenBounds();
 
         // Above the port and preset strips, left of the preset bar: the editor's own background.
-        const auto idle = editor->getScreenPosition() + juce::Point<int> (bar.getX() - 20, bar.getY() / 2);
+        const auto idle = shown->editor->getScreenPosition() + juce::Point<int> (bar.getX() - 20, bar.getY() / 2);
 
         folder.getChildFile ("layout.txt").replaceWithText ("box " + area (box) + "\n"
                                                             + "load " + point (bar.loadButton.getScreenBounds().getCentre()) + "\n"
@@ -532,18 +423,12 @@ private:
 
     static constexpr int settleTicks = 6;
 
-    juce::File folder;
     juce::MemoryBlock leadState, padState;
-    std::unique_ptr<MyPluginAudioProcessor> processor;
-    std::unique_ptr<MyPluginAudioProcessorEditor> editor;
-    std::unique_ptr<WindowApp::MainWindow> window;
-    std::unique_ptr<juce::FileChooser> chooser;
-    KeyWatcher keys;
-    juce::String textBefore, focusAtOpening;
+    std::unique_ptr<ShownEditor> shown;
+    juce::String textBefore;
     std::vector<std::function<bool()>> pending;
     int ticks = 0, waitTicks = 0, step = 0;
-    WindowApp::HostCounter changes;
-    int openings = 0, answers = 0, previousClicks = 0, waited = 0, waitedForKeys = 0, ticksWithKeyboard = 0;
+    int previousClicks = 0, waited = 0, waitedForKeys = 0, ticksWithKeyboard = 0;
     bool stepSkipped = false, layoutWritten = false, dialogDescribed = false, closedWritten = false,
          keysAfterDialogWritten = false, clickedWritten = false, keysAfterClickWritten = false;
 };

@@ -66,19 +66,16 @@ namespace
     }
 } // namespace
 
-class UpdatesWindowApp final : public juce::JUCEApplication,
+class UpdatesWindowApp final : public WindowApp::Application,
                                private juce::Timer,
                                private juce::AudioProcessorParameter::Listener
 {
 public:
     const juce::String getApplicationName() override    { return "ZORV Updates Test"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override          { return true; }
 
     void initialise (const juce::String& commandLine) override
     {
-        folder = juce::File::getCurrentWorkingDirectory().getChildFile (commandLine.unquoted().trim());
-        folder.createDirectory();
+        useFolderOf (commandLine);
         folder.getChildFile ("quit").deleteFile();
 
         MyPluginAudioProcessor::overrideStandaloneTest (false);
@@ -94,14 +91,10 @@ public:
             return;
         }
 
-        processor = std::make_unique<MyPluginAudioProcessor>();
-        editor = WindowApp::createQuietEditor (*processor);
-        processor->midiProcessor->openMidiOutput (synth->getOutputIndex());
-        processor->midiProcessor->openMidiInput (synth->getInputIndex());
-
-        window = std::make_unique<WindowApp::MainWindow> (*editor, "ZORV Updates Test", 0);
-        cutoff = processor->apvts.getParameter ("FLT_CUTOFF");
-        processor->addListener (&host);
+        shown = std::make_unique<WindowApp::ShownEditor> ("ZORV Updates Test", 0);
+        shown->processor->midiProcessor->openMidiOutput (synth->getOutputIndex());
+        shown->processor->midiProcessor->openMidiInput (synth->getInputIndex());
+        cutoff = shown->processor->apvts.getParameter ("FLT_CUTOFF");
         startTimer (50);
     }
 
@@ -112,33 +105,22 @@ public:
         if (cutoff != nullptr)
             cutoff->removeListener (this);
 
-        if (processor != nullptr)
-            processor->removeListener (&host);
-
         if (! receivedWritten)
             writeReceived();
 
-        window.reset();
-        editor.reset();
-        processor.reset();
+        shown.reset();
         synth.reset();
         ports.reset();
         MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
     }
-
-    void systemRequestedQuit() override { quit(); }
-    void anotherInstanceStarted (const juce::String&) override {}
 
 private:
     void timerCallback() override
     {
         ++ticks;
 
-        if (ticks > 20 * 120 || folder.getChildFile ("quit").exists())
-        {
-            quit();
+        if (quitWhenAsked (ticks, 20 * 120))
             return;
-        }
 
         if (burstSent && ! hiddenPhaseRun && folder.getChildFile ("hide").exists())
         {
@@ -149,7 +131,7 @@ private:
         }
 
         // Once the window is on screen: the synthesizer reports every linked parameter once.
-        if (! burstSent && editor->presetPanel.isShowing() && ticks > 10)
+        if (! burstSent && shown->editor->presetPanel.isShowing() && ticks > 10)
         {
             burstSent = true;
 
@@ -173,7 +155,7 @@ private:
     */
     void changeWhileHidden()
     {
-        window->setVisible (false);
+        shown->window->setVisible (false);
 
         for (const auto& address : SynthEmulator::addressTable())
             synth->sendParameter (address.paramId, secondBurstValue (*Controllers.find (address.paramId)));
@@ -184,7 +166,7 @@ private:
         std::thread hostThread ([this]
         {
             for (const auto* id : { "AMP_VOLUME", "VIBR_RATE", "LFO_RATE", "OSC2_DETUNE" })
-                if (auto* p = processor->apvts.getParameter (id))
+                if (auto* p = shown->processor->apvts.getParameter (id))
                     p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.9f : 0.1f);
         });
         hostThread.join();
@@ -193,17 +175,17 @@ private:
         juce::MessageManager::callAsync ([this]
         {
             juce::MemoryBlock state;
-            processor->getStateInformation (state);
+            shown->processor->getStateInformation (state);
             renderEditor ([&state] (MyPluginAudioProcessor& p) { p.setStateInformation (state.getData(), (int) state.getSize()); },
                           folder.getChildFile ("expected2.png"));
 
-            const auto eventsBefore = host.events.load();
+            const auto eventsBefore = shown->changes.events.load();
             const auto receivedBefore = synth->getNumReceived();
-            window->setVisible (true);
+            shown->window->setVisible (true);
 
             juce::MessageManager::callAsync ([this, eventsBefore, receivedBefore]
             {
-                folder.getChildFile ("shown.txt").replaceWithText ("written " + juce::String (host.events.load() - eventsBefore) + "\n"
+                folder.getChildFile ("shown.txt").replaceWithText ("written " + juce::String (shown->changes.events.load() - eventsBefore) + "\n"
                                                                    + "sent " + juce::String (synth->getNumReceived() - receivedBefore) + "\n",
                                                                    false, false, "\n");
             });
@@ -212,18 +194,19 @@ private:
 
     void writeLayout()
     {
+        const auto& editor = *shown->editor;
         juce::Rectangle<int> panels;
 
-        for (auto* panel : std::initializer_list<juce::Component*> { &editor->vcfPanel, &editor->vcaPanel, &editor->lfoPanel, &editor->oscsPanel,
-                                                                      &editor->oscPanels[0], &editor->oscPanels[1], &editor->oscPanels[2], &editor->oscPanels[3],
-                                                                      &editor->egPanels[0], &editor->egPanels[1], &editor->modTabs })
+        for (auto* panel : std::initializer_list<const juce::Component*> { &editor.vcfPanel, &editor.vcaPanel, &editor.lfoPanel, &editor.oscsPanel,
+                                                                            &editor.oscPanels[0], &editor.oscPanels[1], &editor.oscPanels[2], &editor.oscPanels[3],
+                                                                            &editor.egPanels[0], &editor.egPanels[1], &editor.modTabs })
             panels = panels.isEmpty() ? panel->getScreenBounds() : panels.getUnion (panel->getScreenBounds());
 
-        const auto knob = editor->vcfPanel.sliders[0].getScreenBounds().getCentre();
+        const auto knob = editor.vcfPanel.sliders[0].getScreenBounds().getCentre();
         folder.getChildFile ("layout.txt").replaceWithText ("panels " + juce::String (panels.getX()) + " " + juce::String (panels.getY()) + " "
                                                             + juce::String (panels.getWidth()) + " " + juce::String (panels.getHeight()) + "\n"
                                                             + "knob " + juce::String (knob.x) + " " + juce::String (knob.y) + "\n"
-                                                            + "editor " + juce::String (editor->getScreenX()) + " " + juce::String (editor->getScreenY()) + "\n",
+                                                            + "editor " + juce::String (editor.getScreenX()) + " " + juce::String (editor.getScreenY()) + "\n",
                                                             false, false, "\n");
     }
 
@@ -247,15 +230,11 @@ private:
     void parameterValueChanged (int, float) override   { ++cutoffChanges; }
     void parameterGestureChanged (int, bool) override  {}
 
-    juce::File folder;
     std::unique_ptr<ScopedVirtualPorts> ports;
     std::unique_ptr<SynthEmulator> synth;
-    std::unique_ptr<MyPluginAudioProcessor> processor;
-    std::unique_ptr<MyPluginAudioProcessorEditor> editor;
-    std::unique_ptr<WindowApp::MainWindow> window;
+    std::unique_ptr<WindowApp::ShownEditor> shown;
     juce::RangedAudioParameter* cutoff = nullptr;
     std::atomic<int> cutoffChanges { 0 };
-    WindowApp::HostCounter host;
     int ticks = 0;
     bool burstSent = false, hiddenPhaseRun = false, receivedWritten = false;
 };

@@ -4,14 +4,28 @@
 #   waitFor <file> <seconds>        waits until the program has written the file, or fails
 #   quitProgram                     asks the program to quit (the file quit in $out) and sets
 #                                   quitStatus to its exit code; fails when it does not quit
-#   appPid                          set it to the program's process; it is killed on exit
+#   startProgram <program> <file> <seconds>
+#                                   starts the program on $out with the pointer outside its window,
+#                                   so that no control is hovered, and waits for the file in $out
+#   appPid                          the program's process; it is killed on exit
+#   startWindowManager              starts openbox on the display and waits until it runs
+#   click <x> <y>                   moves the pointer there and clicks, as a person does
+#   value <file> <key>              the rest of the file's first line that starts with the key
+#   problem <message>               notes a check that did not hold, and goes on
+#   failOnProblems                  ends the test with every one noted, if any
+#   keysChangedNothing <before> <after> <what came before the keys>
+#                                   notes a problem for each change between two reports of the
+#                                   program (files in $out) that Return and space must not make
 
 xvfbPid=""
 appPid=""
+wmPid=""
+problems=()
 
 cleanup()
 {
     if [[ -n "$appPid" ]] && kill -0 "$appPid" 2> /dev/null; then kill -KILL "$appPid" 2> /dev/null || true; fi
+    if [[ -n "$wmPid" ]]; then kill "$wmPid" 2> /dev/null || true; wait "$wmPid" 2> /dev/null || true; fi
     if [[ -n "$xvfbPid" ]]; then kill "$xvfbPid" 2> /dev/null || true; wait "$xvfbPid" 2> /dev/null || true; fi
 }
 trap cleanup EXIT
@@ -58,4 +72,68 @@ startDisplay()
     done
     [[ -s "$displayFile" ]] || fail "Xvfb gave no display number"
     export DISPLAY=":$(tr -d '[:space:]' < "$displayFile")"
+}
+
+startProgram()   # <program> <file> <seconds>
+{
+    xdotool mousemove 0 0
+    "$1" "$out" > "$logFile" 2>&1 &
+    appPid=$!
+    waitFor "$out/$2" "$3"
+}
+
+# A window manager, as on a desktop: it maps, focuses and minimises windows, and gives the keyboard
+# back to a window when its dialog closes. With a home folder of its own, it starts from the
+# system's configuration.
+startWindowManager()
+{
+    mkdir -p "$out/wm-home"
+    HOME="$out/wm-home" openbox --sm-disable --startup "touch $out/wm-ready" > "$out/openbox.log" 2>&1 &
+    wmPid=$!
+    for _ in $(seq 1 100); do [[ -e "$out/wm-ready" ]] && break; sleep 0.1; done
+    [[ -e "$out/wm-ready" ]] || fail "the window manager did not start"
+}
+
+click()   # <x> <y>
+{
+    xdotool mousemove "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
+value()   # <file> <key>
+{
+    sed -n "s/^$2 //p" "$1" | head -n 1
+}
+
+problem()
+{
+    echo "problem: $*"
+    problems+=("$*")
+}
+
+failOnProblems()
+{
+    if ((${#problems[@]} > 0)); then
+        fail "$(printf '\n  %s' "${problems[@]}")"
+    fi
+}
+
+# Each report holds "return <name>" and "space <name>" (what the keys reached first, - for nothing),
+# "openings N" (dialogs opened), "modal M" (modal components open) and "changes C" (parameter
+# changes the host heard).
+keysChangedNothing()   # <report before> <report after> <what came before the keys>
+{
+    local before="$out/$1" after="$out/$2" returnTarget
+    returnTarget="$(value "$after" return)"
+    [[ "$returnTarget" != - ]] || problem "after $3, Return did not reach the window: the key check shows nothing"
+    [[ "$(value "$after" space)" != - || "$(value "$after" modal)" != 0 ]] \
+        || problem "after $3, space did not reach the window: the key check shows nothing"
+    [[ "$(value "$after" openings)" == "$(value "$before" openings)" ]] \
+        || problem "after $3, the keys opened the dialog again: Return reached \"$returnTarget\" first"
+    [[ "$(value "$after" modal)" == 0 ]] || problem "after $3, $(value "$after" modal) modal components are open after the keys"
+    [[ "$(value "$after" changes)" == "$(value "$before" changes)" ]] \
+        || problem "after $3, the keys changed parameters ($(value "$before" changes) changes before, $(value "$after" changes) after): Return reached \"$returnTarget\" first"
 }

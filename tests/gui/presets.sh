@@ -23,14 +23,6 @@ mkdir -p "$out"
 logFile="$out/app.log"
 source "$(dirname "$0")/display.sh"
 
-problems=()
-problem() { echo "problem: $*"; problems+=("$*"); }
-
-value()   # <file> <key>: the rest of the line that starts with the key
-{
-    sed -n "s/^$2 //p" "$1" | head -n 1
-}
-
 # Pixels that differ between the insides of two boxes (images of the box's size), once both are
 # softened, at the best of the offsets up to one pixel: where the text lands within a pixel depends
 # on where a repaint starts.
@@ -49,23 +41,9 @@ matching=4
 apart=10
 
 startDisplay 1600x1200
+startWindowManager
 
-# A window manager, as on a desktop: it maps, focuses and minimises windows, and gives the keyboard
-# back to the editor's window when its dialog closes. With a home folder of its own, it starts from
-# the system's configuration.
-mkdir -p "$out/wm-home"
-HOME="$out/wm-home" openbox --sm-disable --startup "touch $out/wm-ready" > "$out/openbox.log" 2>&1 &
-wmPid=$!
-trap 'kill "$wmPid" 2> /dev/null && wait "$wmPid" 2> /dev/null; cleanup' EXIT
-for _ in $(seq 1 100); do [[ -e "$out/wm-ready" ]] && break; sleep 0.1; done
-[[ -e "$out/wm-ready" ]] || fail "the window manager did not start"
-
-# The pointer starts outside the window, so that no control is hovered.
-xdotool mousemove 0 0
-"$program" "$out" > "$logFile" 2>&1 &
-appPid=$!
-
-waitFor "$out/layout.txt" 60
+startProgram "$program" layout.txt 60
 echo "states: $(paste -sd ';' "$out/chunks.txt")"
 [[ "$(value "$out/chunks.txt" lead)" == '"Lead" -' ]] || problem "the Lead state, as loaded, carries $(value "$out/chunks.txt" lead) (name, edit mark)"
 [[ "$(value "$out/chunks.txt" pad)" == '"Pad" "1"' ]] || problem "the Pad state, edited after its load, carries $(value "$out/chunks.txt" pad) (name, edit mark)"
@@ -110,15 +88,6 @@ step 2 "Pad *" "" box-Pad-marked.png box-Lead.png box-Pad.png
 step 3 "Lead" "Lead" box-Lead.png box-Pad.png
 step 4 "Pad *" "" box-Pad-marked.png box-Lead.png box-Pad.png
 
-click()   # <x> <y>: as a person clicks
-{
-    xdotool mousemove "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-}
-
 pressKeys()   # <name>: Return and space, with the pointer over the editor's background
 {
     xdotool mousemove "$ix" "$iy"
@@ -130,20 +99,11 @@ pressKeys()   # <name>: Return and space, with the pointer over the editor's bac
     echo "after the keys: $(paste -sd ';' "$out/$1.txt")"
 }
 
-keysChangedNothing()   # <report before> <report after> <what came before the keys>
+keysChangedNothingToTheBar()   # <report before> <report after> <what came before the keys>
 {
-    local before="$out/$1" after="$out/$2" returnTarget
-    returnTarget="$(value "$after" return)"
-    [[ "$returnTarget" != - ]] || problem "after $3, Return did not reach the window: the key check shows nothing"
-    [[ "$(value "$after" space)" != - || "$(value "$after" modal)" != 0 ]] \
-        || problem "after $3, space did not reach the window: the key check shows nothing"
-    [[ "$(value "$after" openings)" == "$(value "$before" openings)" ]] \
-        || problem "after $3, the keys opened the dialog again: Return reached \"$returnTarget\" first"
-    [[ "$(value "$after" modal)" == 0 ]] || problem "after $3, $(value "$after" modal) modal components are open after the keys"
-    [[ "$(value "$after" changes)" == "$(value "$before" changes)" ]] \
-        || problem "after $3, the keys changed parameters ($(value "$before" changes) changes before, $(value "$after" changes) after): Return reached \"$returnTarget\" first"
-    [[ "$(value "$after" text)" == "$(value "$before" text)" ]] \
-        || problem "after $3, the keys changed the box from \"$(value "$before" text)\" to \"$(value "$after" text)\""
+    keysChangedNothing "$@"
+    [[ "$(value "$out/$2" text)" == "$(value "$out/$1" text)" ]] \
+        || problem "after $3, the keys changed the box from \"$(value "$out/$1" text)\" to \"$(value "$out/$2" text)\""
 }
 
 read -r lx ly < <(value "$out/layout.txt" load)
@@ -162,7 +122,7 @@ echo "dialog closed: $(paste -sd ';' "$out/closed.txt") (focus at its opening: $
     || problem "the click and the cancel left $(value "$out/closed.txt" openings) dialogs opened and $(value "$out/closed.txt" modal) modal components"
 [[ "$(value "$out/closed.txt" keyboard)" == 1 ]] || problem "the window did not get the keyboard back after its dialog: the key check shows nothing"
 pressKeys keys-1
-keysChangedNothing closed.txt keys-1.txt "the load button's dialog"
+keysChangedNothingToTheBar closed.txt keys-1.txt "the load button's dialog"
 
 # A button that opens no dialog.
 click "$px" "$py"
@@ -170,13 +130,11 @@ waitFor "$out/clicked.txt" 30
 echo "previous clicked: $(paste -sd ';' "$out/clicked.txt")"
 pressKeys keys-2
 import -window root "$out/after-keys.png"
-keysChangedNothing clicked.txt keys-2.txt "a click on the previous button"
+keysChangedNothingToTheBar clicked.txt keys-2.txt "a click on the previous button"
 
 quitProgram
 [[ "$quitStatus" -eq 0 ]] || problem "the program exited with code $quitStatus"
 
-if ((${#problems[@]} > 0)); then
-    fail "$(printf '\n  %s' "${problems[@]}")"
-fi
+failOnProblems
 
 echo "PASS: restores named their presets on screen, marked when edited, and after the bar's buttons Return and space did nothing"

@@ -23,12 +23,8 @@ source "$(dirname "$0")/display.sh"
 
 startDisplay 1600x1200
 
-# The pointer starts outside the window, so that no control is hovered and no tooltip shows.
-xdotool mousemove 0 0
-"$program" "$out" > "$logFile" 2>&1 &
-appPid=$!
-
-waitFor "$out/layout.txt" 60
+# The pointer outside the window: no control is hovered, and no tooltip shows.
+startProgram "$program" layout.txt 60
 # Room for the last paint, and for the flashes to fade (300 ms after the last message).
 sleep 1.5
 
