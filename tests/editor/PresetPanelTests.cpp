@@ -1270,7 +1270,7 @@ TEST_F (PresetBarInEditor, NoKeyRepeatsAClick)
             }
 
             auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            EXPECT_TRUE (focused == nullptr || focused == editor.get()) << focused->getName();
+            EXPECT_EQ (focused, nullptr) << "the keys went to " << focused->getName();
             EXPECT_EQ (dialogsOpened, dialogsBefore);
             EXPECT_EQ (allValues(), values);
             EXPECT_EQ (files(), folderBefore);
