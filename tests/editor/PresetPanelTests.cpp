@@ -98,12 +98,18 @@ namespace
 
         float cutoff() const { return processor->apvts.getRawParameterValue (cutoffId)->load(); }
 
-        /** Whether the state a host would store now says that its preset was edited. */
-        bool savedStateIsMarked() const
+        /** The state a host would store now. */
+        std::unique_ptr<juce::XmlElement> savedState() const
         {
             juce::MemoryBlock chunk;
             processor->getStateInformation (chunk);
-            const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+            return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        }
+
+        /** Whether the state a host would store now says that its preset was edited. */
+        bool savedStateIsMarked() const
+        {
+            const auto xml = savedState();
             return xml != nullptr && xml->getStringAttribute (PresetManager::presetEditedProperty) == "1";
         }
 
@@ -432,6 +438,8 @@ TEST_F (PresetBar, AnImportAlwaysLoadsWhatItWrote)
         EXPECT_EQ (cutoff(), 900.0f);
         expectShown ("Bass", 3, __LINE__);
         EXPECT_FALSE (savedStateIsMarked());
+        EXPECT_EQ (savedState()->getStringAttribute ("presetName"), "Bass");
+        EXPECT_EQ (savedState()->getChildByAttribute ("id", cutoffId)->getDoubleAttribute ("value"), 900.0);
         EXPECT_EQ (presets().getAllPresets(), juce::StringArray ({ "DefaultPreset", "Lead", "Bass" }));
 
         const auto written = juce::parseXML (presetFile ("Bass"));
