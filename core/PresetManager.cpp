@@ -250,8 +250,8 @@ juce::Result PresetManager::loadPreset (const juce::String& presetName)
         UntrustedValue::vetParameterValue (fileChild);
 
     {
-        ScopedUnmarkedChanges unmarked (*this);
         const juce::ScopedLock sl (processor->stateLock);
+        ScopedUnmarkedChanges unmarked (*this);
 
         // The store writes changed values into its tree only on its timer; a child that still holds a
         // value from before an edit would not change, and its parameter would keep the edit.

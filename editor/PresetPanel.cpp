@@ -190,14 +190,7 @@ void PresetPanel::importChosenFile (const juce::File& chosen)
 
     // What was written is loaded, whichever preset was in effect, the one it replaced included.
     refill();
-
-    if (const auto loaded = presetManager.loadPreset (name); loaded.failed())
-    {
-        tell ("The preset could not be loaded", loaded);
-        refillIfAnyEntryHasGone();
-    }
-
-    showCurrentPreset();
+    loadNamed (name);
 }
 
 // While the preset is marked as edited, the first press reloads it rather than stepping away from
@@ -255,6 +248,11 @@ void PresetPanel::pickEntry (int index)
         return;
     }
 
+    loadNamed (name);
+}
+
+void PresetPanel::loadNamed (const juce::String& name)
+{
     if (const auto loaded = presetManager.loadPreset (name); loaded.failed())
     {
         tell ("The preset could not be loaded", loaded);

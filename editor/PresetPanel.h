@@ -84,6 +84,7 @@ private:
     void stepForward();
     void step (int first, int direction);
     void pickEntry (int index);
+    void loadNamed (const juce::String& name);
     void deleteCurrentPreset();
 
     void refill();

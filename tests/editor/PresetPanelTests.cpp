@@ -57,6 +57,7 @@ namespace
             runPendingMessages();
             processor.reset();
             PresetManager::defaultDirectory.deleteRecursively();
+            importFolder.deleteRecursively();
         }
 
         PresetManager& presets() { return *processor->presetManager; }
@@ -105,6 +106,18 @@ namespace
             processor->getStateInformation (chunk);
             return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
         }
+
+        /** A preset file outside the preset folder, holding the current sound with this cutoff. */
+        juce::File writeImportSource (const juce::String& name, float cutoffValue)
+        {
+            setCutoff (cutoffValue);
+            const auto source = importFolder.getChildFile (name + ".preset");
+            EXPECT_TRUE (importFolder.createDirectory());
+            EXPECT_TRUE (processor->apvts.copyState().createXml()->writeTo (source));
+            return source;
+        }
+
+        const juce::File importFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("import-source");
 
         /** Whether the state a host would store now says that its preset was edited. */
         bool savedStateIsMarked() const
@@ -370,12 +383,7 @@ TEST_F (PresetBar, ACancelledDialogWritesNothingAndLoadsNothing)
 
 TEST_F (PresetBar, ImportCopiesAPresetFromAnotherFolderAndLoadsIt)
 {
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("import-source");
-    ASSERT_TRUE (desktop.createDirectory());
-    const auto source = desktop.getChildFile ("Pad.preset");
-
-    setCutoff (42.0f);
-    ASSERT_TRUE (processor->apvts.copyState().createXml()->writeTo (source));
+    const auto source = writeImportSource ("Pad", 42.0f);
     setCutoff (factoryCutoff);
 
     openPanel();
@@ -394,18 +402,11 @@ TEST_F (PresetBar, ImportCopiesAPresetFromAnotherFolderAndLoadsIt)
     EXPECT_TRUE (source.existsAsFile());
     expectShown ("Pad", 2, __LINE__);
     EXPECT_EQ (cutoff(), 42.0f);
-
-    desktop.deleteRecursively();
 }
 
 TEST_F (PresetBar, AnImportAlwaysLoadsWhatItWrote)
 {
-    const auto desktop = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("import-source");
-    ASSERT_TRUE (desktop.createDirectory());
-    const auto source = desktop.getChildFile ("Bass.preset");
-
-    setCutoff (900.0f);
-    ASSERT_TRUE (processor->apvts.copyState().createXml()->writeTo (source));
+    const auto source = writeImportSource ("Bass", 900.0f);
 
     // The name in effect is the imported one, with or without edits, or another preset's.
     const struct
@@ -446,8 +447,6 @@ TEST_F (PresetBar, AnImportAlwaysLoadsWhatItWrote)
         ASSERT_NE (written, nullptr);
         EXPECT_EQ (written->getChildByAttribute ("id", cutoffId)->getDoubleAttribute ("value"), 900.0);
     }
-
-    desktop.deleteRecursively();
 }
 
 TEST_F (PresetBar, DeleteRemovesTheCurrentPresetDownToAnEmptyFolder)
