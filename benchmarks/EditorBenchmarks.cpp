@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "link/MidiPorts.h"
+#include "widgets/StyleSheet.h"
 
 namespace
 {
@@ -76,8 +77,23 @@ namespace
         // The goal is a full redraw for every frame at 60 frames a second: at least 60 of these a second.
         state.counters["paints"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     }
+
+    /** Shortening a marked name to the preset box's text area, for a name of the given length. */
+    void MarkedNameFit (benchmark::State& state)
+    {
+        const CustomLNF lnf;
+        const juce::String mark (" *");
+        const auto name = juce::String::repeatedString ("Warm Strings ", (int) state.range (0) / 13 + 1).substring (0, (int) state.range (0));
+        const auto text = name + mark;
+
+        for (auto _ : state)
+            benchmark::DoNotOptimize (CustomLNF::fitKeepingEnd (lnf.mainFont, text, mark, 110.0f, 0.0f));
+    }
 } // namespace
 
 // Argument 0: the plug-in's editor (1000 x 670); 1: the standalone program's, with its keyboard (1000 x 770).
 BENCHMARK (EditorBuild)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorFullPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// Argument: the length of the name; the longest is as long as a restored state may make it.
+BENCHMARK (MarkedNameFit)->Arg (36)->Arg (112)->Arg (1 << 20)->Unit (benchmark::kMicrosecond);

@@ -11,6 +11,12 @@ namespace
 } // namespace
 
 //==============================================================================
+void PresetBoxStyle::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    drawLabelKeepingEnd (g, label, markedText.isNotEmpty() && label.getText() == markedText ? editMark : "");
+}
+
+//==============================================================================
 PresetPanel::PresetPanel (PresetManager& presetManagerToUse)
     : saveIcon (makeIcon (BinaryData::save_svg, BinaryData::save_svgSize))
     , nextIcon (makeIcon (BinaryData::right_svg, BinaryData::right_svgSize))
@@ -26,6 +32,7 @@ PresetPanel::PresetPanel (PresetManager& presetManagerToUse)
     configureButton (nextButton, ">");
     configureButton (loadButton, "Load");
 
+    presetBox.setLookAndFeel (&presetBoxStyle);
     presetBox.setTextWhenNothingSelected ("No Preset Selected");
     presetBox.setWantsKeyboardFocus (false);
     presetBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -50,6 +57,7 @@ PresetPanel::~PresetPanel()
     }
 
     presetBox.removeListener (this);
+    presetBox.setLookAndFeel (nullptr);
 
     // An open dialog closes without calling back; an open message box goes with the bar it names.
     fileChooser.reset();
@@ -314,12 +322,14 @@ void PresetPanel::showCurrentPreset()
     const auto edited = presetManager.isEdited();
 
     // With no preset there is no name to mark: the box shows "No Preset Selected".
+    presetBoxStyle.markedText = name.isNotEmpty() && edited ? name + PresetBoxStyle::editMark : juce::String();
+
     if (name.isEmpty())
         presetBox.setSelectedId (0, juce::dontSendNotification);
     else if (const auto index = indexOfEntry (name); index >= 0 && ! edited)
         presetBox.setSelectedItemIndex (index, juce::dontSendNotification);
     else
-        showFreeText (edited ? name + " *" : name);
+        showFreeText (edited ? presetBoxStyle.markedText : name);
 }
 
 void PresetPanel::showFreeText (const juce::String& text)

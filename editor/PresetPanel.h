@@ -3,6 +3,23 @@
 #include "core/PresetManager.h"
 #include "editor/ShowingState.h"
 #include "widgets/SVGButton.h"
+#include "widgets/StyleSheet.h"
+
+/** The preset box's drawing: a name too long for the box is shortened before the edit mark, so
+    that the mark stays in sight.
+*/
+class PresetBoxStyle final : public CustomLNF
+{
+public:
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    /** The text that the box shows with the edit mark at its end; empty while it shows no mark.
+        A name that merely ends like the mark is drawn as any other.
+    */
+    juce::String markedText;
+
+    static constexpr const char* editMark = " *";
+};
 
 /** The preset bar: the list of preset files and icons to step back and forth, save, import and
     delete. It shows the preset manager's record of the sound in effect: the current preset's name,
@@ -71,6 +88,7 @@ public:
     ShowingState showingState { *this };
 
     juce::TextButton saveButton, deleteButton, previousButton, nextButton, loadButton;
+    PresetBoxStyle presetBoxStyle;
     juce::ComboBox presetBox;
     std::unique_ptr<juce::FileChooser> fileChooser;
 

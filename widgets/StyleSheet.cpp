@@ -251,6 +251,11 @@ void CustomLNF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 //==============================================================================
 void CustomLNF::drawLabel (juce::Graphics& g, juce::Label& label)
 {
+    drawLabelKeepingEnd (g, label, {});
+}
+
+void CustomLNF::drawLabelKeepingEnd (juce::Graphics& g, juce::Label& label, const juce::String& keptEnd)
+{
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
     if (! label.isBeingEdited())
@@ -263,9 +268,11 @@ void CustomLNF::drawLabel (juce::Graphics& g, juce::Label& label)
 
         const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
         const auto maxLines = juce::jmax (1, (int) ((float) textArea.getHeight() / mainFont.getHeight()));
+        const auto minimumScale = label.getMinimumHorizontalScale();
+        const auto text = maxLines == 1 ? fitKeepingEnd (mainFont, label.getText(), keptEnd, (float) textArea.getWidth(), minimumScale)
+                                        : label.getText();
 
-        g.drawFittedText (label.getText(), textArea, label.getJustificationType(), maxLines,
-                          label.getMinimumHorizontalScale());
+        g.drawFittedText (text, textArea, label.getJustificationType(), maxLines, minimumScale);
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }
@@ -275,6 +282,53 @@ void CustomLNF::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     g.drawRect (label.getLocalBounds());
+}
+
+juce::String CustomLNF::fitKeepingEnd (const juce::Font& font, const juce::String& text, const juce::String& keptEnd,
+                                       float width, float minimumHorizontalScale)
+{
+    const auto length = text.length();
+
+    if (keptEnd.isEmpty() || length <= keptEnd.length() || ! text.endsWith (keptEnd))
+        return text;
+
+    // As drawFittedText decides: a line is shown whole when squashing it far enough makes it fit.
+    const auto scale = minimumHorizontalScale > 0.0f ? minimumHorizontalScale : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    const auto fits = [&] (const juce::String& line) { return font.getStringWidthFloat (line.trim()) * scale < width; };
+
+    const auto startLength = length - keptEnd.length();
+    const auto start = [&] (int count) { return text.substring (0, count); };
+
+    // The starts measured double in length until one is too wide, so that the cost follows what
+    // fits, not the length of the text: a restored name can be very long.
+    auto tooLong = 1;
+
+    while (tooLong < startLength && fits (start (tooLong) + keptEnd))
+        tooLong *= 2;
+
+    if (tooLong >= startLength)
+    {
+        if (fits (text))
+            return text;
+
+        tooLong = startLength;
+    }
+
+    // The longest start below tooLong that fits with the ellipsis, which follows it as JUCE's does.
+    const auto shortened = [&] (int count) { return start (count) + "..." + keptEnd; };
+    auto fitting = 0;
+
+    while (tooLong - fitting > 1)
+    {
+        const auto middle = fitting + (tooLong - fitting) / 2;
+
+        if (fits (shortened (middle)))
+            fitting = middle;
+        else
+            tooLong = middle;
+    }
+
+    return shortened (fitting);
 }
 
 //==============================================================================

@@ -35,6 +35,20 @@ public:
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
+    /** Draws a label as drawLabel does, except that a one-line text too wide for the label keeps
+        keptEnd whole at its end: the text before it is shortened instead (see fitKeepingEnd).
+    */
+    void drawLabelKeepingEnd (juce::Graphics&, juce::Label&, const juce::String& keptEnd);
+
+    /** What drawFittedText is to draw on one line of this width so that it shows keptEnd whole:
+        the text itself when drawFittedText shows it whole, squashed no further than
+        minimumHorizontalScale (0 for JUCE's default); otherwise the longest start of the text
+        before keptEnd that fits with "..." and keptEnd after it. A text that does not end with
+        keptEnd, or an empty keptEnd, leaves the text as it is.
+    */
+    static juce::String fitKeepingEnd (const juce::Font&, const juce::String& text, const juce::String& keptEnd,
+                                       float width, float minimumHorizontalScale);
+
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 

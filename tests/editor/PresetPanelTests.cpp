@@ -1710,3 +1710,242 @@ TEST_F (PresetBarInEditor, AFailureOpensJucesAlertWindowWithOneOkButton)
     closeEditor();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
+
+//==============================================================================
+namespace
+{
+    const juce::String longName ("Warm Strings Ensemble With Long Name");
+    const juce::String overAHundred ("Evening Choir Over A Slow Pad, Layered With Warm Strings For The Second Verse, Saved Before The Big Rewrite Of It");
+
+    /** The glyphs at the end of a box's text as its image shows them, left to right: "m" for a glyph
+        with ink only above a line a quarter of the ascent over the baseline (the edit mark), "." for
+        one with ink only below it (a dot), "a" for any other. A glyph is a run of columns with ink.
+    */
+    struct DrawnText
+    {
+        juce::String glyphs;
+        int lastInkColumn = -1;
+        juce::Rectangle<int> textArea;
+    };
+
+    DrawnText readText (juce::ComboBox& box, const juce::Image& image)
+    {
+        DrawnText drawn;
+        auto* label = findChild<juce::Label> (box);
+
+        if (label == nullptr)
+            return drawn;
+
+        const CustomLNF lnf;
+        const auto& font = lnf.mainFont;
+        drawn.textArea = label->getBorderSize().subtractedFrom (label->getBounds());
+        const auto area = drawn.textArea;
+
+        // One line, centred in the text area; the text is light on the box's dark ground.
+        const auto baseline = (float) area.getY() + ((float) area.getHeight() - font.getHeight()) * 0.5f + font.getAscent();
+        const auto split = baseline - font.getAscent() * 0.25f;
+        const auto isInk = [&image] (int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.45f; };
+
+        bool above = false, below = false, inGlyph = false;
+
+        const auto endGlyph = [&]
+        {
+            if (inGlyph)
+                drawn.glyphs << (above && ! below ? "m" : below && ! above ? "." : "a");
+
+            above = below = inGlyph = false;
+        };
+
+        for (int x = label->getX(); x < label->getRight(); ++x)
+        {
+            auto columnHasInk = false;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                if (isInk (x, y))
+                {
+                    columnHasInk = true;
+                    ((float) y + 0.5f < split ? above : below) = true;
+                }
+            }
+
+            if (columnHasInk)
+            {
+                inGlyph = true;
+                drawn.lastInkColumn = x;
+            }
+            else
+            {
+                endGlyph();
+            }
+        }
+
+        endGlyph();
+        return drawn;
+    }
+} // namespace
+
+TEST_F (PresetBarInEditor, ALongNameIsShortenedBeforeTheMarkInEveryStateOfTheBox)
+{
+    // The box's text is the record's; the image shows the name shortened with dots and, while the
+    // sound is edited, the mark after them inside the text area. A name that ends like the mark is
+    // shortened as any other, and once marked shows one mark.
+    const struct
+    {
+        juce::String name;
+        const char* snapshot;
+    } names[] = {
+        { longName,        "PresetBox-LongName" },
+        { overAHundred,    "PresetBox-OverAHundred" },
+        { longName + " *", "PresetBox-LongNameEndingLikeTheMark" },
+    };
+
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE (n.name);
+        const auto& name = n.name;
+        startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 }, { name.toRawUTF8(), 100.0f, 30 } });
+        const auto source = outside.getChildFile (name + ".preset");
+        ASSERT_TRUE (source.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"9\"/></Parameters>"));
+        const auto broken = outside.getChildFile ("Broken.preset");
+        ASSERT_TRUE (broken.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+        presets().loadPreset ("Lead");
+        openBar();
+
+        const auto expectDrawn = [&] (bool marked, const char* when)
+        {
+            SCOPED_TRACE (when);
+            runPendingMessages();
+            expectBox (marked ? name + " *" : name, marked ? "" : name, __LINE__);
+
+            auto& box = bar().presetBox;
+            const auto image = WidgetTest::paint (box);
+            const auto drawn = readText (box, image);
+
+            if (marked)
+            {
+                EXPECT_TRUE (drawn.glyphs.endsWith (".m")) << "glyphs " << drawn.glyphs;
+                EXPECT_EQ (drawn.glyphs.indexOf ("m"), drawn.glyphs.length() - 1) << "glyphs " << drawn.glyphs;
+                EXPECT_LT (drawn.lastInkColumn, drawn.textArea.getRight()) << "the mark is not inside the text area";
+            }
+            else
+            {
+                EXPECT_TRUE (drawn.glyphs.endsWith (".")) << "glyphs " << drawn.glyphs;
+                EXPECT_FALSE (drawn.glyphs.contains ("m")) << "glyphs " << drawn.glyphs;
+            }
+
+            if (juce::String (when) == "picked" || juce::String (when) == "edited")
+                keepImage (image, n.snapshot + juce::String (marked ? "-marked" : ""));
+        };
+
+        pick (name);
+        expectDrawn (false, "picked");
+
+        edit (cutoffId, 77.0f);
+        expectDrawn (true, "edited");
+        const auto edited = storedState (name);
+
+        // At the last entry the arrow keeps the edits; the first press back reloads, the next ones step.
+        click (bar().nextButton);
+        expectDrawn (true, "the next arrow at the last entry");
+        click (bar().previousButton);
+        expectDrawn (false, "reloaded by the first press back");
+        click (bar().previousButton);
+        click (bar().nextButton);
+        expectDrawn (false, "stepped onto");
+
+        restore (edited);
+        expectDrawn (true, "an edited state restored");
+
+        // The box's text field is made anew whenever the default look changes, as when another editor opens.
+        other = std::make_unique<MyPluginAudioProcessor>();
+        std::unique_ptr<juce::AudioProcessorEditor> otherEditor (other->createEditor());
+        runPendingMessages();
+        otherEditor.reset();
+        other.reset();
+        expectDrawn (true, "another editor opened and closed");
+
+        closeEditor();
+        restore (edited);
+        openBar();
+        expectDrawn (true, "opened on an edited state");
+
+        click (bar().loadButton);
+        answer (broken);
+        EXPECT_EQ (takeMessages().size(), 1u);
+        expectDrawn (true, "a failed import");
+
+        click (bar().loadButton);
+        answer (source);
+        EXPECT_EQ (cutoff(), 9.0f);
+        expectDrawn (false, "imported over it");
+
+        closeEditor();
+        processor.reset();
+        folder.deleteRecursively();
+    }
+}
+
+TEST_F (PresetBarInEditor, ThePopUpListShowsLongNamesWhole)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { longName.toRawUTF8(), 100.0f, 40 }, { overAHundred.toRawUTF8(), 200.0f, 30 } });
+    presets().loadPreset (longName);
+    openBar();
+    auto& box = bar().presetBox;
+
+    for (const auto marked : { false, true })
+    {
+        SCOPED_TRACE (marked ? "marked" : "unmarked");
+
+        if (marked)
+            edit (cutoffId, 77.0f);
+
+        // The box's own list, laid out by the box's look as the box shows it, in a component of the
+        // test's instead of a window of its own.
+        auto* label = findChild<juce::Label> (box);
+        ASSERT_NE (label, nullptr);
+        auto& look = box.getLookAndFeel();
+        auto menu = *box.getRootMenu();
+        menu.setLookAndFeel (&look);
+
+        // The box ticks its selected entry as it opens the list.
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            it.getItem().isTicked = it.getItem().itemID == box.getSelectedId();
+
+        juce::Component screen;
+        screen.setBounds (0, 0, 1600, 600);
+        menu.showMenuAsync (look.getOptionsForComboBoxPopupMenu (box, *label).withParentComponent (&screen)
+                                                                           .withTargetScreenArea ({ 100, 100, 150, 20 }));
+        runPendingMessages();
+        ASSERT_EQ (screen.getNumChildComponents(), 1);
+        auto& list = *screen.getChildComponent (0);
+        ASSERT_EQ (list.getNumChildComponents(), box.getNumItems());
+        keepImage (WidgetTest::paint (list), marked ? "PresetList-marked" : "PresetList");
+
+        // Each row shows exactly what its drawing shows with all the room it could want.
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            const auto text = box.getItemText (i);
+            SCOPED_TRACE (text);
+            auto& row = *list.getChildComponent (i);
+            const auto chosen = box.getItemId (i) == box.getSelectedId();
+
+            const auto roomy = WidgetTest::paintWith (4000, row.getHeight(), [&] (juce::Graphics& g)
+            {
+                look.drawPopupMenuItem (g, { 0, 0, 4000, row.getHeight() }, false, true, chosen, chosen, false, text, {}, nullptr, nullptr);
+            });
+
+            const auto inked = WidgetTest::boundsOfColour (roomy, look.findColour (chosen ? juce::PopupMenu::highlightedTextColourId
+                                                                                             : juce::PopupMenu::textColourId),
+                                                           roomy.getBounds(), 60);
+            EXPECT_LT (inked.getRight(), row.getWidth()) << "the row is too narrow for its text";
+
+            // Up to the row's last column, where a highlight stops a pixel short of the edge.
+            const auto compared = row.getLocalBounds().withTrimmedRight (1);
+            EXPECT_TRUE (WidgetTest::sameImage (WidgetTest::paint (row).getClippedImage (compared), roomy.getClippedImage (compared)));
+        }
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        runPendingMessages();
+    }
+}

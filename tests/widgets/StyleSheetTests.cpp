@@ -254,6 +254,77 @@ TEST (CustomLNF, LabelsDrawInMainFontWhateverTheirOwnFont)
     EXPECT_TRUE (sameImage (big, expected));
 }
 
+TEST (CustomLNF, AShortenedTextKeepsItsEndWhole)
+{
+    Styled<juce::Label> label;
+    const auto& font = label.lnf.mainFont;
+    constexpr float width = 110.0f;     // the preset box's text area
+    const juce::String mark (" *");
+    const juce::String name ("Warm Strings Ensemble With Long Name");
+    const auto widthOf = [&font] (const juce::String& text) { return font.getStringWidthFloat (text.trim()); };
+
+    // Wider than the area, yet whole once squashed to JUCE's default 0.7.
+    const juce::String squashed ("Warm Strings Ensemble With *");
+    ASSERT_GT (widthOf (squashed), width);
+    ASSERT_LT (widthOf (squashed) * 0.7f, width);
+
+    const struct
+    {
+        const char* what;
+        juce::String text, keptEnd;
+        float minimumScale;
+    } whole[] = {
+        { "a short text",                    "Lead *",     mark, 0.0f },
+        { "a text that fits squashed",       squashed,     mark, 0.0f },
+        { "a text without the end",          name,         mark, 0.0f },
+        { "nothing to keep",                 name + mark,  {},   0.0f },
+        { "the end alone",                   mark,         mark, 0.0f },
+    };
+
+    for (const auto& c : whole)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (CustomLNF::fitKeepingEnd (font, c.text, c.keptEnd, width, c.minimumScale), c.text);
+    }
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        float minimumScale;
+    } shortened[] = {
+        { "a long name",                         name + mark,                                         0.0f },
+        { "a name that ends like the end",       name + mark + mark,                                  0.0f },
+        { "a name of over a hundred characters", juce::String::repeatedString (name + ", ", 4) + mark, 0.0f },
+        { "a name of a mebibyte",                juce::String::repeatedString ("x", 1 << 20) + mark,  0.0f },
+        { "a label that is never squashed",      squashed,                                            1.0f },
+    };
+
+    for (const auto& c : shortened)
+    {
+        SCOPED_TRACE (c.what);
+        const auto scale = c.minimumScale > 0.0f ? c.minimumScale : 0.7f;
+        const auto fitted = CustomLNF::fitKeepingEnd (font, c.text, mark, width, c.minimumScale);
+
+        // The longest start of the text that fits, then the dots and the end, whole.
+        ASSERT_TRUE (fitted.endsWith ("..." + mark)) << fitted;
+        const auto start = fitted.dropLastCharacters (3 + mark.length());
+        EXPECT_TRUE (start.isNotEmpty());
+        EXPECT_TRUE (c.text.startsWith (start)) << fitted;
+        EXPECT_LT (widthOf (fitted) * scale, width) << fitted;
+        EXPECT_GE (widthOf (c.text.substring (0, start.length() + 1) + "..." + mark) * scale, width) << fitted;
+
+        // The label draws exactly that text.
+        label.component.setBounds (0, 0, (int) width + 10, 18);
+        label.component.setMinimumHorizontalScale (c.minimumScale);
+        label.component.setColour (juce::Label::textColourId, white);
+        label.component.setText (c.text, juce::dontSendNotification);
+        const auto keepingEnd = paintWith (label.component.getWidth(), 18, [&] (juce::Graphics& g) { label.lnf.drawLabelKeepingEnd (g, label.component, mark); });
+        label.component.setText (fitted, juce::dontSendNotification);
+        EXPECT_TRUE (sameImage (keepingEnd, paint (label.component)));
+    }
+}
+
 TEST (CustomLNF, TextEditorsShowNoBackgroundOrBorder)
 {
     Styled<juce::TextEditor> editor;
