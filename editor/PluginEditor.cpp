@@ -127,6 +127,7 @@ MyPluginAudioProcessorEditor::MyPluginAudioProcessorEditor (MyPluginAudioProcess
         keyboardComponent.setAvailableRange (lowestKey, highestKey);
         keyboardState.addListener (this);
         addAndMakeVisible (keyboardComponent);
+        keyboardFocus = std::make_unique<KeyboardFocusKeeper> (keyboardComponent);
         setSize (pluginWidth, standaloneHeight);
     }
     else

@@ -4,6 +4,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/ControlPanel.h"
+#include "editor/KeyboardFocusKeeper.h"
 #include "editor/PresetPanel.h"
 #include "editor/eg.h"
 #include "editor/lfo.h"
@@ -85,6 +86,9 @@ private:
     */
     static constexpr size_t numSectionPanels = 4 + numOscillators + numEnvelopes + numModSlots;
     std::array<TSectionPanel*, numSectionPanels> sectionPanels() const;
+
+    // Standalone program only: the computer keys play the keyboard whenever its window is in front.
+    std::unique_ptr<KeyboardFocusKeeper> keyboardFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyPluginAudioProcessorEditor)
 };

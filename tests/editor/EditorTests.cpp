@@ -28,6 +28,46 @@ namespace
         return found;
     }
 
+    /** A top-level window as JUCE's standalone wrapper builds it: a document window that wants the
+        keys itself, with a button of its own beside the content (the wrapper's Options button).
+    */
+    class WrapperLikeWindow final : public juce::DocumentWindow
+    {
+    public:
+        WrapperLikeWindow()
+            : DocumentWindow ("ZORV Control", juce::Colours::black, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
+        {
+            EditorTesting::ignoreXErrorsOnAnyDisplay();
+            Component::addAndMakeVisible (optionsButton);
+            optionsButton.onClick = [this] { ++optionsClicks; };
+            setBounds (40, 40, 1002, 798);
+            addToDesktop (getDesktopWindowStyleFlags());
+            setVisible (true);
+        }
+
+        ~WrapperLikeWindow() override
+        {
+            clearContentComponent();
+            removeFromDesktop();
+        }
+
+        juce::ComponentPeer* createNewPeer (int styleFlags, void*) override
+        {
+            return new EditorTesting::OffscreenPeer (*this, styleFlags);
+        }
+
+        void resized() override
+        {
+            DocumentWindow::resized();
+            optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+        }
+
+        void closeButtonPressed() override {}
+
+        juce::TextButton optionsButton { "Options" };
+        int optionsClicks = 0;
+    };
+
     bool isSystemLook (const juce::LookAndFeel& look)
     {
         return dynamic_cast<const CustomLNF*> (&look) != nullptr;
@@ -157,6 +197,64 @@ TEST_F (EditorKeyboard, ClicksAndDragsElsewhereLeaveTheKeysWithTheKeyboard)
         act();
         EXPECT_TRUE (keyboard.hasKeyboardFocus (false)) << "focus on " << juce::Component::getCurrentlyFocusedComponent();
     }
+}
+
+TEST_F (EditorKeyboard, InTheStandaloneWindowTheKeysGoToTheKeyboardWheneverTheWindowHasThem)
+{
+    WrapperLikeWindow w;
+    auto& keyboard = openEditor (true).keyboardComponent;
+    w.setContentNonOwned (editor.get(), true);
+    runPendingMessages();
+
+    // The window, its own buttons and the editor leave the keys to the keyboard, which has them.
+    EXPECT_EQ (componentsTakingKeys (w), std::vector<juce::Component*> { &keyboard });
+    EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+
+    // The window sent behind another or minimised, and brought back.
+    auto* peer = w.getPeer();
+    peer->handleFocusLoss();
+    EXPECT_FALSE (keyboard.hasKeyboardFocus (false));
+    peer->handleFocusGain();
+    EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+
+    // What JUCE does when the window gets the keys back with no component to give them to.
+    keyboard.giveAwayKeyboardFocus();
+    w.grabKeyboardFocus();
+    EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+
+    // A click on the Options button leaves the keys with the keyboard: no key presses the button.
+    EditorTesting::Mouse m (w);
+    m.click (w.optionsButton);
+    ASSERT_EQ (w.optionsClicks, 1);
+    EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey, juce::KeyPress::downKey })
+        peer->handleKeyPress (juce::KeyPress (key));
+
+    EXPECT_EQ (w.optionsClicks, 1);
+
+    // The wrapper's reset puts a new editor into the window, which has the keys already.
+    w.setContentNonOwned (nullptr, false);
+    auto& newKeyboard = openEditor (true).keyboardComponent;
+    w.setContentNonOwned (editor.get(), true);
+    runPendingMessages();
+    EXPECT_TRUE (newKeyboard.hasKeyboardFocus (false));
+
+    w.setContentNonOwned (nullptr, false);
+}
+
+TEST_F (EditorKeyboard, ThePlugInLeavesItsHostsWindowAsItIs)
+{
+    WrapperLikeWindow w;
+    w.setContentNonOwned (&openEditor (false), true);
+    runPendingMessages();
+
+    EXPECT_TRUE (w.getWantsKeyboardFocus());
+    EXPECT_TRUE (w.optionsButton.getWantsKeyboardFocus());
+    EXPECT_TRUE (w.optionsButton.getMouseClickGrabsKeyboardFocus());
+    EXPECT_EQ (componentsTakingKeys (*editor), std::vector<juce::Component*> {});
+
+    w.setContentNonOwned (nullptr, false);
 }
 
 TEST_F (EditorKeyboard, NothingIsSentWithoutAnOutputOrFromThePlugIn)

@@ -9,6 +9,9 @@
 #                                   so that no control is hovered, and waits for the file in $out
 #   appPid                          the program's process; it is killed on exit
 #   startWindowManager              starts openbox on the display and waits until it runs
+#   startStandalone <program> <home> <seconds>
+#                                   starts the standalone program with that home folder and sets
+#                                   window to its window once it shows; fails when it does not
 #   click <x> <y>                   moves the pointer there and clicks, as a person does
 #   value <file> <key>              the rest of the file's first line that starts with the key
 #   problem <message>               notes a check that did not hold, and goes on
@@ -92,6 +95,22 @@ startWindowManager()
     wmPid=$!
     for _ in $(seq 1 100); do [[ -e "$out/wm-ready" ]] && break; sleep 0.1; done
     [[ -e "$out/wm-ready" ]] || fail "the window manager did not start"
+}
+
+startStandalone()   # <program> <home> <seconds>
+{
+    HOME="$2" "$1" > "$logFile" 2>&1 &
+    appPid=$!
+    window=""
+
+    for _ in $(seq 1 $(($3 * 4))); do
+        window=$(xdotool search --name '^ZORV Control$' 2> /dev/null | head -n 1 || true)
+        [[ -n "$window" ]] && return 0
+        kill -0 "$appPid" 2> /dev/null || fail "the program exited before it showed a window"
+        sleep 0.25
+    done
+
+    fail "no window titled \"ZORV Control\" within $3 s"
 }
 
 click()   # <x> <y>

@@ -23,17 +23,7 @@ source "$(dirname "$0")/display.sh"
 startDisplay 1280x1024
 echo "display $DISPLAY"
 
-HOME="$home" "$program" > "$logFile" 2>&1 &
-appPid=$!
-
-window=""
-for _ in $(seq 1 $((startTimeout * 4))); do
-    window=$(xdotool search --name '^ZORV Control$' 2> /dev/null | head -n 1 || true)
-    [[ -n "$window" ]] && break
-    kill -0 "$appPid" 2> /dev/null || fail "the program exited before it showed a window"
-    sleep 0.25
-done
-[[ -n "$window" ]] || fail "no window titled \"ZORV Control\" within ${startTimeout} s"
+startStandalone "$program" "$home" "$startTimeout"
 echo "window $window: $(xdotool getwindowname "$window")"
 
 # Let the first paint happen before the picture is taken.
