@@ -1059,22 +1059,35 @@ TEST_F (PresetFiles, TheMarkTravelsWithTheStateButNeverIntoAPresetFile)
     presets().savePreset ("Bass2");
     EXPECT_FALSE (parsePreset ("Bass2")->hasAttribute ("presetEdited"));
 
-    // A state of an older version has no mark: it restores unmarked, as does a mark of 0.
-    for (const auto& [what, value] : { std::pair<const char*, const char*> { "no mark", nullptr }, { "a mark of 0", "0" } })
+    // A state of an older version has no mark: it restores unmarked, as does a mark of 0. Other
+    // texts mean what JUCE reads in them: a number other than 0, "true" or "yes".
+    const struct
     {
-        SCOPED_TRACE (what);
+        const char* value;
+        bool marked;
+    } marks[] = {
+        { nullptr, false }, { "0", false }, { "", false }, { "no", false }, { " -0", false },
+        { "1", true }, { "true", true }, { " Yes ", true },
+        // The int's minimum, and numbers beyond the int, which are not read round it into another.
+        { "-2147483648", true }, { "-6442450944", true }, { "4294967296", true }, { "+8589934592", true },
+    };
+
+    for (const auto& m : marks)
+    {
+        SCOPED_TRACE (m.value == nullptr ? "no mark" : m.value);
         presets().markEdited();
         auto xml = rootOf (edited);
         xml->removeAttribute ("presetEdited");
 
-        if (value != nullptr)
-            xml->setAttribute ("presetEdited", value);
+        if (m.value != nullptr)
+            xml->setAttribute ("presetEdited", m.value);
 
         juce::MemoryBlock chunk;
         juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
         processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-        EXPECT_FALSE (presets().isEdited());
+        EXPECT_EQ (presets().isEdited(), m.marked);
         EXPECT_EQ (presets().getCurrentPreset(), "Bass1");
+        EXPECT_EQ (plainValue ("FLT_CUTOFF"), 77.0f);
     }
 }
 
