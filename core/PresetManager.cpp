@@ -437,7 +437,8 @@ void PresetManager::writeEditMark (juce::XmlElement& state) const
 
 bool PresetManager::takeEditMark (juce::ValueTree& state)
 {
-    const auto wasEdited = (bool) state.getProperty (presetEditedProperty, false);
+    // Read from the text: JUCE's own reading wraps a number beyond the int round, to 0 among others.
+    const auto wasEdited = UntrustedValue::readFlag (state.getProperty (presetEditedProperty).toString());
     state.removeProperty (presetEditedProperty, nullptr);
     return wasEdited;
 }

@@ -19,6 +19,46 @@ namespace UntrustedValue
         }
     } // namespace
 
+    int readInt (const juce::String& text)
+    {
+        // The bytes that String::getIntValue gives to the C library's atoi, read as atoi reads them.
+        const auto* p = text.toRawUTF8();
+
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+
+        const auto isNegative = *p == '-';
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        // Gathered towards the sign, so that the minimum, one more than the maximum, is reached too.
+        constexpr auto min = std::numeric_limits<int>::min();
+        constexpr auto max = std::numeric_limits<int>::max();
+        int value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+        {
+            const auto digit = *p - '0';
+
+            if (value < (min + digit) / 10)
+                return isNegative ? min : max;
+
+            value = value * 10 - digit;
+        }
+
+        if (isNegative)
+            return value;
+
+        return value == min ? max : -value;
+    }
+
+    bool readFlag (const juce::String& text)
+    {
+        const auto word = text.trim();
+        return readInt (text) != 0 || word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes");
+    }
+
     juce::String withReadableExponent (const juce::String& text)
     {
         // Scanned as JUCE's readDoubleValue scans: its own test of white space, one sign, digits with

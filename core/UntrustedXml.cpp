@@ -4,16 +4,26 @@ namespace UntrustedXml
 {
     namespace
     {
-        bool repeatsAnAttribute (const juce::XmlElement& element)
+        // ValueTree::fromXml decodes an attribute of a name with this prefix, exactly as written
+        // here, as binary data, and allocates the byte count its value names without checking it.
+        const char* const binaryPrefix = "base64:";
+
+        // An attribute twice, which a tree would save with another value than it was read with, or
+        // an attribute in the binary form.
+        bool holdsAnUnreadableAttribute (const juce::XmlElement& element)
         {
             std::set<juce::String> names;
 
             for (int i = 0; i < element.getNumAttributes(); ++i)
-                if (! names.insert (element.getAttributeName (i)).second)
+            {
+                const auto& name = element.getAttributeName (i);
+
+                if (name.startsWith (binaryPrefix) || ! names.insert (name).second)
                     return true;
+            }
 
             for (const auto* child : element.getChildIterator())
-                if (repeatsAnAttribute (*child))
+                if (holdsAnUnreadableAttribute (*child))
                     return true;
 
             return false;
@@ -329,7 +339,7 @@ namespace UntrustedXml
 
         auto xml = juce::parseXML (text);
 
-        if (xml == nullptr || repeatsAnAttribute (*xml))
+        if (xml == nullptr || holdsAnUnreadableAttribute (*xml))
             return {};
 
         return xml;

@@ -8,13 +8,15 @@
     JUCE's parser trusts its input. It expands the entities of a document type declaration
     recursively, recurses once per level of nesting, loops for ever on a processing instruction
     inside an element, steps over the end of a quoted value after a malformed reference, reads past
-    the end of malformed UTF-8 and accepts an attribute twice. So the text is read here first, the
-    way JUCE reads it, and refused unless it is plain XML of the kind the system writes: no document
-    type declaration or entity declaration anywhere, nothing that nests deeper than any state or
-    preset, only the five predefined and numeric character references, no processing instruction
-    inside an element, no attribute twice, valid UTF-8 and not larger than any state by far.
-    Comments, CDATA sections and processing instructions before the document element are kept as
-    JUCE keeps them.
+    the end of malformed UTF-8 and accepts an attribute twice. ValueTree::fromXml takes an attribute
+    whose name begins with "base64:" for binary data and allocates the byte count at the start of
+    its value, whatever it is (only in these letters: "BASE64:" begins a name like any other). So
+    the text is read here first, the way JUCE reads it, and refused unless it is plain XML of the
+    kind the system writes: no document type declaration or entity declaration anywhere, nothing
+    that nests deeper than any state or preset, only the five predefined and numeric character
+    references, no processing instruction inside an element, no attribute twice, no attribute name
+    that begins with "base64:", valid UTF-8 and not larger than any state by far. Comments, CDATA
+    sections and processing instructions before the document element are kept as JUCE keeps them.
 */
 namespace UntrustedXml
 {

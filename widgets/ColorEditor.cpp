@@ -1,5 +1,6 @@
 #include "widgets/ColorEditor.h"
 
+#include "core/UntrustedValue.h"
 #include "core/UntrustedXml.h"
 
 namespace
@@ -152,7 +153,7 @@ void ColorEditorComponent::loadColours (const juce::String& name, const juce::St
             {
                 auto& entry = namedColours.getReference (i);
 
-                if (child->getIntAttribute ("num") == entry.num && entry.colour != nullptr)
+                if (UntrustedValue::readInt (child->getStringAttribute ("num")) == entry.num && entry.colour != nullptr)
                     *entry.colour = juce::Colour ((juce::uint32) child->getStringAttribute ("colour").getHexValue32());
             }
 

@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "core/PresetManager.h"
+#include "support/BinaryAttributes.h"
 #include "support/OverlongExponents.h"
 
 #include <map>
@@ -351,7 +352,7 @@ TEST_F (PresetFiles, BytesThatAreNotUtf8AreReadAsLegacyText)
 
 TEST_F (PresetFiles, HostileFilesChangeNothingAndStayWhereTheyAre)
 {
-    // Each would change FLT_CUTOFF to 5 if it were read; the first four ended or hung the process.
+    // Each would change FLT_CUTOFF to 5 if it were read; the first four and the last ended or hung the process.
     const auto param = juce::String ("<PARAM id=\"FLT_CUTOFF\" value=\"5\"/>");
     const auto deep = juce::String::repeatedString ("<b>", 200000) + juce::String::repeatedString ("</b>", 200000);
 
@@ -363,8 +364,11 @@ TEST_F (PresetFiles, HostileFilesChangeNothingAndStayWhereTheyAre)
         "<Parameters x=\"&#x\" y=\">" + deep + "\">" + param + "</Parameters>",
         "<Parameters>" + deep + param + "</Parameters>",
         "<Parameters x=\"" + juce::String::repeatedString ("x", 1 << 20) + "\">" + param + "</Parameters>",
+        binaryAttributes().front().text,
     };
 
+    // The first processor built fills the rows; this test may be the first to run.
+    PrepareControllers();
     std::map<juce::String, float> defaults;
 
     for (const auto& row : Controllers)
@@ -399,6 +403,53 @@ TEST_F (PresetFiles, HostileFilesChangeNothingAndStayWhereTheyAre)
         EXPECT_EQ (presets().getCurrentPreset(), name);
         EXPECT_EQ (snapshotOf (vendorFolder), before);
         EXPECT_EQ (synth.getNumReceived(), 0);
+    }
+}
+
+TEST_F (PresetFiles, BinaryAttributeIsRefusedByALoadAnImportAndARestore)
+{
+    start();
+    setPlainValue ("FLT_CUTOFF", 300.0f);
+    ASSERT_TRUE (presets().isEdited());
+    openOutput();
+    const auto source = outside.getChildFile ("binary.xml");
+
+    for (const auto& c : binaryAttributes())
+    {
+        SCOPED_TRACE (c.what);
+        writePreset ("Binary", c.text);
+        ASSERT_TRUE (source.replaceWithText (c.text));
+
+        const auto tree = processor->apvts.state;
+        const auto treeBefore = tree.createCopy();
+        const auto values = allValues();
+        const auto files = snapshotOf (vendorFolder);
+
+        const auto expectNothingChanged = [&] (const char* after)
+        {
+            SCOPED_TRACE (after);
+            EXPECT_TRUE (processor->apvts.state == tree) << "the state was replaced";
+            EXPECT_TRUE (tree.isEquivalentTo (treeBefore));
+            EXPECT_EQ (allValues(), values);
+            EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+            EXPECT_TRUE (presets().isEdited());
+            EXPECT_EQ (snapshotOf (vendorFolder), files);
+            EXPECT_EQ (synth.getNumReceived(), 0);
+        };
+
+        EXPECT_EQ (presets().loadPreset ("Binary").getErrorMessage(),
+                   "\"Binary\" could not be loaded: its file in the preset folder is not a readable preset file.");
+        expectNothingChanged ("the load");
+
+        EXPECT_EQ (presets().importPreset ("Imported", source).getErrorMessage(),
+                   "\"Imported\" could not be imported: the file " + source.getFullPathName() + " is not a readable preset file.");
+        expectNothingChanged ("the import");
+
+        juce::MemoryBlock chunk;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (c.text), chunk);
+        ASSERT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (chunk.getData()) + 8, (int) chunk.getSize() - 9).contains ("base64:"));
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        expectNothingChanged ("the restore");
     }
 }
 
@@ -1008,22 +1059,35 @@ TEST_F (PresetFiles, TheMarkTravelsWithTheStateButNeverIntoAPresetFile)
     presets().savePreset ("Bass2");
     EXPECT_FALSE (parsePreset ("Bass2")->hasAttribute ("presetEdited"));
 
-    // A state of an older version has no mark: it restores unmarked, as does a mark of 0.
-    for (const auto& [what, value] : { std::pair<const char*, const char*> { "no mark", nullptr }, { "a mark of 0", "0" } })
+    // A state of an older version has no mark: it restores unmarked, as does a mark of 0. Other
+    // texts mean what JUCE reads in them: a number other than 0, "true" or "yes".
+    const struct
     {
-        SCOPED_TRACE (what);
+        const char* value;
+        bool marked;
+    } marks[] = {
+        { nullptr, false }, { "0", false }, { "", false }, { "no", false }, { " -0", false },
+        { "1", true }, { "true", true }, { " Yes ", true },
+        // The int's minimum, and numbers beyond the int, which are not read round it into another.
+        { "-2147483648", true }, { "-6442450944", true }, { "4294967296", true }, { "+8589934592", true },
+    };
+
+    for (const auto& m : marks)
+    {
+        SCOPED_TRACE (m.value == nullptr ? "no mark" : m.value);
         presets().markEdited();
         auto xml = rootOf (edited);
         xml->removeAttribute ("presetEdited");
 
-        if (value != nullptr)
-            xml->setAttribute ("presetEdited", value);
+        if (m.value != nullptr)
+            xml->setAttribute ("presetEdited", m.value);
 
         juce::MemoryBlock chunk;
         juce::AudioProcessor::copyXmlToBinary (*xml, chunk);
         processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-        EXPECT_FALSE (presets().isEdited());
+        EXPECT_EQ (presets().isEdited(), m.marked);
         EXPECT_EQ (presets().getCurrentPreset(), "Bass1");
+        EXPECT_EQ (plainValue ("FLT_CUTOFF"), 77.0f);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/PresetManager.h"
 #include "core/UntrustedXml.h"
+#include "support/BinaryAttributes.h"
 #include "support/OverlongExponents.h"
 
 #include <map>
@@ -667,6 +668,30 @@ TEST (UntrustedXml, RefusesWhatTheParserWouldExpandRecurseOnLoopOnOrMisread)
     // Bytes that are not UTF-8.
     const char notUtf8[] = "<a x=\"\xff\xfe\"/>";
     EXPECT_EQ (UntrustedXml::parseUtf8 (notUtf8, (int) strlen (notUtf8)), nullptr);
+}
+
+TEST (UntrustedXml, RefusesEveryAttributeThatJucesTreeWouldDecodeAsBinary)
+{
+    for (const auto& c : binaryAttributes())
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (UntrustedXml::parse (c.text), nullptr);
+        EXPECT_EQ (UntrustedXml::parseUtf8 (c.text.toRawUTF8(), (int) c.text.getNumBytesAsUTF8()), nullptr);
+        EXPECT_NE (UntrustedXml::parse (c.withPlainName()), nullptr);
+    }
+
+    // Deeper down, with a count that is right, and with nothing after the prefix.
+    EXPECT_EQ (UntrustedXml::parse ("<a><b><c x=\"1\" base64:y=\"3.QUJD\"/></b></a>"), nullptr);
+    EXPECT_EQ (UntrustedXml::parse ("<a base64:=\"\"/>"), nullptr);
+
+    // JUCE decodes only the prefix in these letters; other names are text like any other.
+    const auto other = UntrustedXml::parse ("<base64:a BASE64:x=\"-1.QUJD\" Base64:y=\"-1.A\" xbase64:z=\"-1.A\" base64=\"-1.A\"/>");
+    ASSERT_NE (other, nullptr);
+    const auto tree = juce::ValueTree::fromXml (*other);
+    EXPECT_EQ (tree.getNumProperties(), 4);
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        EXPECT_TRUE (tree.getProperty (tree.getPropertyName (i)).isString()) << tree.getPropertyName (i).toString();
 }
 
 TEST (UntrustedXml, AcceptsWellFormedTextAsTheParserReadsIt)

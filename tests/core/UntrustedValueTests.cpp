@@ -51,3 +51,45 @@ TEST (UntrustedValue, OnlyAnExponentTheReaderReachesIsShortened)
     for (const auto* text : leftAsTheyAre)
         EXPECT_EQ (UntrustedValue::withReadableExponent (text), juce::String (text));
 }
+
+TEST (UntrustedValue, IntegerReadsAsJuceReadsItButStopsAtTheIntsLimits)
+{
+    constexpr auto min = std::numeric_limits<int>::min();
+    constexpr auto max = std::numeric_limits<int>::max();
+
+    // Within the int, JUCE's own reading is the reference.
+    const char* const asJuce[] =
+    {
+        "0", "7", "-7", "+5", "  \t42 and text", "\v\f\r\n 8", "12.9", "007", "-0", "", "-", "+-1", "x1",
+        "1e3", "- 1", "2147483647", "-2147483648", "\xd9\xa3",
+    };
+
+    for (const auto* text : asJuce)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (UntrustedValue::readInt (juce::String::fromUTF8 (text)), juce::String::fromUTF8 (text).getIntValue());
+    }
+
+    // Beyond it, where JUCE's reading is undefined, and wraps round here.
+    const std::pair<const char*, int> beyond[] =
+    {
+        { "-2147483649", min }, { "-6442450944", min }, { "-4294967295", min },
+        { "2147483648", max }, { "+4294967296", max }, { "4294967297", max },
+        { "99999999999999999999999999999999 and text", max }, { " -000000000000002147483648", min },
+    };
+
+    for (const auto& [text, expected] : beyond)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (UntrustedValue::readInt (text), expected);
+    }
+}
+
+TEST (UntrustedValue, FlagIsANumberOtherThanZeroTrueOrYes)
+{
+    for (const auto* text : { "1", "-1", " 5x", "-2147483648", "4294967296", "true", "TRUE", " yes\n", "Yes" })
+        EXPECT_TRUE (UntrustedValue::readFlag (text)) << text;
+
+    for (const auto* text : { "", "0", "-0", " 000", "false", "no", "on", "truely", "yes please", "x1" })
+        EXPECT_FALSE (UntrustedValue::readFlag (text)) << text;
+}

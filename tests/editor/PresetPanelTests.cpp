@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
+#include "support/BinaryAttributes.h"
 #include "support/PngFile.h"
 #include "widgets/StyleSheet.h"
 
@@ -1033,6 +1034,8 @@ TEST_F (PresetBarInEditor, ACancelledDialogChangesNothingAndAFailedOneSaysWhy)
     ASSERT_TRUE (notXml.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
     const auto notes = outside.getChildFile ("Notes.preset");
     ASSERT_TRUE (notes.replaceWithText ("<html><body/></html>"));
+    const auto binary = outside.getChildFile ("Binary.preset");
+    ASSERT_TRUE (binary.replaceWithText (binaryAttributes().front().text));
     const auto tooLong = juce::String::repeatedString ("x", 250);
 
     const struct
@@ -1048,6 +1051,8 @@ TEST_F (PresetBarInEditor, ACancelledDialogChangesNothingAndAFailedOneSaysWhy)
           "The preset could not be saved: \"" + tooLong.substring (0, 40) + "...\" could not be saved: the name is too long to be the name of a file." },
         { "import of a file that is no XML", bar().loadButton, notXml,
           "The preset could not be imported: \"Broken\" could not be imported: the file " + notXml.getFullPathName() + " is not a readable preset file." },
+        { "import of a file with a binary attribute", bar().loadButton, binary,
+          "The preset could not be imported: \"Binary\" could not be imported: the file " + binary.getFullPathName() + " is not a readable preset file." },
         { "import of a file that holds no preset", bar().loadButton, notes,
           "The preset could not be imported: \"Notes\" could not be imported: the file " + notes.getFullPathName() + " holds no preset." },
         { "import of a file that has gone",  bar().loadButton, outside.getChildFile ("Gone.preset"),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the standalone program on an X display of its own, as a person would: waits for its window,
 # takes a screenshot, closes the window with its close button and checks that the program quit
-# cleanly and left its default preset and saved state behind.
+# cleanly and left its default preset and saved state behind. Then starts it again with a default
+# preset that it cannot read, which must neither stop it nor be replaced.
 #
 # Usage: standalone.sh <program> <output folder>
 set -euo pipefail
@@ -14,7 +15,8 @@ quitTimeout=30    # seconds for the program to exit after the close
 
 home="$out/home-gui"
 screenshot="$out/standalone.png"
-rm -rf "$home" "$screenshot"
+unreadableScreenshot="$out/standalone-unreadable-default.png"
+rm -rf "$home" "$screenshot" "$unreadableScreenshot" "$out/unreadable.preset"
 mkdir -p "$home"
 
 logFile="$out/standalone.log"
@@ -23,29 +25,36 @@ source "$(dirname "$0")/display.sh"
 startDisplay 1280x1024
 echo "display $DISPLAY"
 
-startStandalone "$program" "$home" "$startTimeout"
-echo "window $window: $(xdotool getwindowname "$window")"
+# Starts the program, waits for its window, takes the screenshot, closes the window with its close
+# button and waits until the program has quit with exit code 0.
+showAndClose()   # <screenshot>
+{
+    startStandalone "$program" "$home" "$startTimeout"
+    echo "window $window: $(xdotool getwindowname "$window")"
 
-# Let the first paint happen before the picture is taken.
-sleep 1
-import -window root "$screenshot"
-echo "screenshot $screenshot"
+    # Let the first paint happen before the picture is taken.
+    sleep 1
+    import -window root "$1"
+    echo "screenshot $1"
 
-# There is no window manager: the close button is the one in the window's own title bar, at its
-# right end. Pressing it is the user's way to quit, and the program saves its state on the way out.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
+    # There is no window manager: the close button is the one in the window's own title bar, at its
+    # right end. Pressing it is the user's way to quit, and the program saves its state on the way out.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH - 18)) $((Y + 14)) click 1
 
-for _ in $(seq 1 $((quitTimeout * 4))); do
-    kill -0 "$appPid" 2> /dev/null || break
-    sleep 0.25
-done
-kill -0 "$appPid" 2> /dev/null && fail "the program did not quit within ${quitTimeout} s of the close"
+    for _ in $(seq 1 $((quitTimeout * 4))); do
+        kill -0 "$appPid" 2> /dev/null || break
+        sleep 0.25
+    done
+    kill -0 "$appPid" 2> /dev/null && fail "the program did not quit within ${quitTimeout} s of the close"
 
-status=0
-wait "$appPid" || status=$?
-appPid=""
-[[ "$status" -eq 0 ]] || fail "the program exited with code $status"
+    status=0
+    wait "$appPid" || status=$?
+    appPid=""
+    [[ "$status" -eq 0 ]] || fail "the program exited with code $status"
+}
+
+showAndClose "$screenshot"
 
 preset="$home/.vst3/presets/VelmorantSoundCo/ZORV Control/DefaultPreset.preset"
 [[ -s "$preset" ]] || fail "no default preset at $preset"
@@ -53,4 +62,11 @@ preset="$home/.vst3/presets/VelmorantSoundCo/ZORV Control/DefaultPreset.preset"
 settings="$home/.config/ZORV Control.settings"
 [[ -f "$settings" ]] && grep -q 'filterState' "$settings" || fail "no saved state in $settings"
 
-echo "PASS: window shown, closed, exit code 0, default preset and saved state written"
+# A default preset holding an attribute in the form that JUCE decodes as binary data, with a byte
+# count no allocation can meet: it is not read, and it stays as it is.
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<Parameters><PARAM id="FLT_CUTOFF" base64:value="-1.A"/></Parameters>\r\n' > "$preset"
+cp "$preset" "$out/unreadable.preset"
+showAndClose "$unreadableScreenshot"
+cmp -s "$preset" "$out/unreadable.preset" || fail "the unreadable default preset was replaced"
+
+echo "PASS: window shown, closed, exit code 0, default preset and saved state written; started again with an unreadable default preset, which it kept"

@@ -1,6 +1,7 @@
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
 #include "ScreenPixels.h"
+#include "../support/BinaryAttributes.h"
 #include "../support/IgnoreXErrors.h"
 #include "../support/MessageLoop.h"
 #include "../support/PngFile.h"
@@ -463,6 +464,35 @@ TEST (HostedState, HostEditMarksTheSavedStateAndARestoreKeepsTheMark)
     ASSERT_NE (clean, nullptr);
     restore (*clean, withPluginState (*original, unmarked));
     EXPECT_FALSE (pluginStateOf (*clean)->hasAttribute ("presetEdited")) << "a restore of an unmarked state marked the preset";
+}
+
+// A DefaultPreset and a project that hold an attribute in JUCE's binary form: the instance starts
+// as it does with a damaged DefaultPreset, and the project's state is ignored.
+TEST (HostedState, BinaryAttributeInTheDefaultPresetOrAStateLeavesTheInstanceAsItStarts)
+{
+    const auto text = binaryAttributes().front().text;
+    const auto defaultPreset = presetFolder().getChildFile ("DefaultPreset.preset");
+    const juce::ScopeGuard writeTheFactorySoundAgain { [&defaultPreset] { defaultPreset.deleteFile(); } };
+    ASSERT_TRUE (presetFolder().createDirectory());
+    ASSERT_TRUE (defaultPreset.replaceWithText (text));
+
+    const auto plugin = HostedPlugin::load();
+    ASSERT_NE (plugin, nullptr);
+    HostedPlugin::process (*plugin, {});
+
+    const auto values = valuesOf (*plugin);
+
+    for (size_t i = 0; i < Expected::parameters.size(); ++i)
+        EXPECT_NEAR (values[i], Expected::parameters[i].defaultValue, 1.0e-6) << Expected::parameters[i].id;
+
+    EXPECT_EQ (defaultPreset.loadFileAsString(), text);
+
+    const auto before = pluginStateOf (*plugin);
+    ASSERT_NE (before, nullptr);
+    restore (*plugin, withPluginState (*plugin, *juce::parseXML (text)));
+
+    EXPECT_EQ (valuesOf (*plugin), values);
+    EXPECT_TRUE (pluginStateOf (*plugin)->isEquivalentTo (before.get(), false));
 }
 
 // A project reopened in a fresh instance, and then the editor opened.

@@ -152,6 +152,20 @@ TEST_F (ColourScheme, LoadMatchesChildrenByPositionThenNumber)
     EXPECT_EQ (nameless, juce::Colour (0x00000000)) << "a child without a colour reads as transparent black";
 }
 
+TEST_F (ColourScheme, NumberBeyondTheIntMatchesNoEntry)
+{
+    // Read round the int, as JUCE's own reading does, each would be the accent's number 1.
+    for (const auto* num : { "4294967297", "-4294967295", "+8589934593" })
+    {
+        SCOPED_TRACE (num);
+        load (writeColourFile (juce::String (R"(<Colour><NamedColour num=")") + num + R"(" colour="ff00ff00"/></Colour>)"));
+        EXPECT_EQ (accent, juce::Colour (0xffeb460a));
+    }
+
+    load (writeColourFile (R"(<Colour><NamedColour num=" 1" colour="ff00ff00"/></Colour>)"));
+    EXPECT_EQ (accent, juce::Colour (0xff00ff00));
+}
+
 TEST_F (ColourScheme, NullColourSavedAndLoadedAsTransparentBlack)
 {
     // The entry without a colour is written without the attribute; loaded into an entry that has a
