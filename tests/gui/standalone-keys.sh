@@ -5,7 +5,8 @@
 # pressed on the on-screen keyboard, and released must show it up again. Checked at the start; after
 # the Options menu closes with Escape, with a click outside it and with a pick (the Audio/MIDI
 # settings window, closed again); after the save-state dialog (a name typed into its field, saved)
-# and the load-state dialog (cancelled); after "Reset to default state"; after the window comes
+# and the load-state dialog (cancelled); after "Reset to default state" (which turns off the LFO's
+# sync switch that a click turned on); after the window comes
 # back from being minimised and from behind another window. Return, space and the arrow keys must
 # never open the Options menu or another window.
 # Every check runs; the test fails at the end with each one that did not hold.
@@ -24,6 +25,7 @@ source "$(dirname "$0")/display.sh"
 editorWidth=1000
 editorHeight=770
 keyboardArea=(230 670 513 100)   # the on-screen keyboard in the editor: x y width height
+syncSwitch=(866 600)             # the LFO's sync switch in the editor, 36 x 20: x y
 
 startDisplay 1280x1024
 startWindowManager
@@ -71,11 +73,23 @@ differs()   # <image> <image>: true when any pixel differs
     [[ "$count" != 0 ]]
 }
 
+# The keys reach the window once the window manager has given it the keyboard: after a dialog or
+# a window in front of it closes, that takes it a moment.
+windowHasTheKeyboard()   # <after what>
+{
+    for _ in $(seq 1 100); do
+        [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$window" ]] && { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    problem "after $1, the window manager did not give the window the keyboard"
+}
+
 # Holds "a": its key must show pressed while held and up again once released.
 aPlays()   # <after what>
 {
     geometry
     parkPointer
+    windowHasTheKeyboard "$1"
     shots=$((shots + 1))
     local up="$out/$shots-up.png" held="$out/$shots-held.png" released="$out/$shots-released.png" pressed=0 ended=0
     keyboardShot "$up"
@@ -105,6 +119,7 @@ aPlays()   # <after what>
 keysOpenNothing()   # <after what>
 {
     parkPointer
+    windowHasTheKeyboard "$1"
     for key in Return space Up Down Left Right; do
         xdotool key "$key"
         sleep 0.3
@@ -118,7 +133,7 @@ keysOpenNothing()   # <after what>
 
 waitForWindows()   # <count> <what>
 {
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 100); do
         (($(visibleWindows) == $1)) && return 0
         sleep 0.1
     done
@@ -144,62 +159,97 @@ pickOption()   # <position among the menu's items, 1 = first>
         sleep 0.1
     done
     xdotool key Return
-    sleep 1
+}
+
+# Sets dialog to the window of the program's that bears the title, once it shows.
+waitForDialog()   # <title>
+{
+    for _ in $(seq 1 100); do
+        dialog=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1 || true)
+        [[ -n "$dialog" ]] && return 0
+        sleep 0.1
+    done
+    problem "no window \"$1\" showed"
+    return 1
+}
+
+waitForDialogToClose()   # <title>
+{
+    for _ in $(seq 1 100); do
+        [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true)" ]] && return 0
+        sleep 0.1
+    done
+    problem "the window \"$1\" did not close"
 }
 
 import -window root "$out/start.png"
 aPlays "the start"
 keysOpenNothing "the start"
 
-openOptions && { xdotool key Escape; sleep 0.5; }
+openOptions && { xdotool key Escape; waitForWindows 1 "Escape in the Options menu" || true; }
 aPlays "the Options menu closed with Escape"
 keysOpenNothing "the Options menu closed with Escape"
 
-openOptions && { click $((editorX + 570)) $((editorY + 170)); sleep 0.5; }
+openOptions && { click $((editorX + 570)) $((editorY + 170)); waitForWindows 1 "a click outside the Options menu" || true; }
 aPlays "the Options menu closed with a click outside it"
 
 pickOption 1
-waitForWindows 2 "the pick of \"Audio/MIDI Settings...\"" && { xdotool key Escape; sleep 1; }
-waitForWindows 1 "Escape in the Audio/MIDI settings window" || true
+waitForDialog "Audio/MIDI Settings" && { sleep 0.5; xdotool key Escape; waitForDialogToClose "Audio/MIDI Settings"; }
 aPlays "the Audio/MIDI settings window closed"
 keysOpenNothing "the Audio/MIDI settings window closed"
 
 pickOption 2
-if waitForWindows 2 "the pick of \"Save current state...\""; then
+if waitForDialog "Save current state"; then
     # JUCE's own file dialog: its name field lies across the dialog, 63 pixels above its bottom.
-    dialog=$(xdotool search --name '^Save current state$' | head -n 1)
+    sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     click $((X + WIDTH / 2)) $((Y + HEIGHT - 63))
     xdotool key ctrl+a
     xdotool type --delay 50 "typed-state"
     sleep 0.3
     xdotool key Return
-    sleep 1
+    waitForDialogToClose "Save current state"
 fi
-waitForWindows 1 "Return in the save-state dialog" || true
 [[ -n "$(find "$home" -name 'typed-state*' -print -quit)" ]] \
     || problem "the name typed into the save-state dialog saved no state file in $home"
 aPlays "the save-state dialog closed"
 
 pickOption 3
-waitForWindows 2 "the pick of \"Load a saved state...\"" && { xdotool key Escape; sleep 1; }
-waitForWindows 1 "Escape in the load-state dialog" || true
+waitForDialog "Load a saved state" && { sleep 0.5; xdotool key Escape; waitForDialogToClose "Load a saved state"; }
 aPlays "the load-state dialog cancelled"
 
+# The LFO's sync switch, switched on with a click, shows when the reset has happened: it is off again.
+geometry
+syncCrop="36x20+$((editorX + syncSwitch[0]))+$((editorY + syncSwitch[1]))"
+import -window root -crop "$syncCrop" +repage "$out/sync-off.png"
+click $((editorX + syncSwitch[0] + 18)) $((editorY + syncSwitch[1] + 10))
+parkPointer
+import -window root -crop "$syncCrop" +repage "$out/sync-on.png"
+differs "$out/sync-off.png" "$out/sync-on.png" || problem "a click on the LFO's sync switch did not switch it on"
+
 pickOption 4
-waitForWindows 1 "the pick of \"Reset to default state\"" || true
+reset=0
+for _ in $(seq 1 50); do
+    import -window root -crop "$syncCrop" +repage "$out/sync-reset.png"
+    differs "$out/sync-off.png" "$out/sync-reset.png" || { reset=1; break; }
+    sleep 0.2
+done
+((reset == 1)) || problem "the pick of \"Reset to default state\" left the LFO's sync switch on"
 aPlays "the reset to the default state"
 keysOpenNothing "the reset to the default state"
 
 xdotool windowminimize "$window"
-sleep 1
+waitForWindows 0 "the window minimised" || true
 xdotool windowactivate "$window"
-sleep 1
+waitForWindows 1 "the window brought back" || true
+sleep 0.5
 aPlays "the window came back from being minimised"
 
 display -geometry 500x400+20+20 "$out/start.png" &
 otherPid=$!
-sleep 2
+timeout 20 xdotool search --sync --onlyvisible --name '^ImageMagick' > /dev/null 2>&1 || problem "no other window showed"
+sleep 1
+[[ "$(xdotool getactivewindow 2> /dev/null)" != "$window" ]] || problem "the other window did not come in front of the program's"
 geometry
 click $((X + WIDTH / 2)) $((Y + 8))
 sleep 1
