@@ -21,7 +21,8 @@ void KeyboardFocusKeeper::takeOverWindow()
         return;
 
     // Before the window first gets the keys: it and its own buttons (the title bar's, the wrapper's
-    // Options button) leave them to the keyboard, and a click on one of those buttons leaves them where they are.
+    // Options button) leave them to the keyboard, and a click on such a button leaves them where
+    // they are.
     window->setWantsKeyboardFocus (false);
 
     for (auto* child : window->getChildren())
