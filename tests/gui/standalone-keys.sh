@@ -75,13 +75,18 @@ differs()   # <image> <image>: true when any pixel differs
 
 # The keys reach the window once the window manager has given it the keyboard: after a dialog or
 # a window in front of it closes, that takes it a moment.
-windowHasTheKeyboard()   # <after what>
+hasTheKeyboard()   # <window>
 {
     for _ in $(seq 1 100); do
-        [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$window" ]] && { sleep 0.3; return 0; }
+        [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$1" ]] && { sleep 0.3; return 0; }
         sleep 0.1
     done
-    problem "after $1, the window manager did not give the window the keyboard"
+    return 1
+}
+
+windowHasTheKeyboard()   # <after what>
+{
+    hasTheKeyboard "$window" || problem "after $1, the window manager did not give the window the keyboard"
 }
 
 # Holds "a": its key must show pressed while held and up again once released.
@@ -161,16 +166,17 @@ pickOption()   # <position among the menu's items, 1 = first>
     xdotool key Return
 }
 
-# Sets dialog to the window of the program's that bears the title, once it shows.
+# Sets dialog to the window of the program's that bears the title, once it shows and has the
+# keyboard, as a person waits for a dialog before typing into it.
 waitForDialog()   # <title>
 {
     for _ in $(seq 1 100); do
         dialog=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1 || true)
-        [[ -n "$dialog" ]] && return 0
+        [[ -n "$dialog" ]] && break
         sleep 0.1
     done
-    problem "no window \"$1\" showed"
-    return 1
+    [[ -n "$dialog" ]] || { problem "no window \"$1\" showed"; return 1; }
+    hasTheKeyboard "$dialog" || { problem "the window \"$1\" did not get the keyboard"; return 1; }
 }
 
 waitForDialogToClose()   # <title>
@@ -194,14 +200,13 @@ openOptions && { click $((editorX + 570)) $((editorY + 170)); waitForWindows 1 "
 aPlays "the Options menu closed with a click outside it"
 
 pickOption 1
-waitForDialog "Audio/MIDI Settings" && { sleep 0.5; xdotool key Escape; waitForDialogToClose "Audio/MIDI Settings"; }
+waitForDialog "Audio/MIDI Settings" && { xdotool key Escape; waitForDialogToClose "Audio/MIDI Settings"; }
 aPlays "the Audio/MIDI settings window closed"
 keysOpenNothing "the Audio/MIDI settings window closed"
 
 pickOption 2
 if waitForDialog "Save current state"; then
     # JUCE's own file dialog: its name field lies across the dialog, 63 pixels above its bottom.
-    sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$dialog")"
     click $((X + WIDTH / 2)) $((Y + HEIGHT - 63))
     xdotool key ctrl+a
@@ -215,7 +220,7 @@ fi
 aPlays "the save-state dialog closed"
 
 pickOption 3
-waitForDialog "Load a saved state" && { sleep 0.5; xdotool key Escape; waitForDialogToClose "Load a saved state"; }
+waitForDialog "Load a saved state" && { xdotool key Escape; waitForDialogToClose "Load a saved state"; }
 aPlays "the load-state dialog cancelled"
 
 # The LFO's sync switch, switched on with a click, shows when the reset has happened: it is off again.
