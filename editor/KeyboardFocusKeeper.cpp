@@ -2,8 +2,6 @@
 
 KeyboardFocusKeeper::KeyboardFocusKeeper (juce::Component& keyboardToKeep)
     : ComponentMovementWatcher (&keyboardToKeep)
-    , keyboard (keyboardToKeep)
-    , safeKeyboard (&keyboardToKeep)
 {
     takeOverWindow();
 }
@@ -15,9 +13,14 @@ void KeyboardFocusKeeper::componentVisibilityChanged()   { takeOverWindow(); }
 
 void KeyboardFocusKeeper::takeOverWindow()
 {
-    auto* window = keyboard.getTopLevelComponent();
+    auto* keyboard = getComponent();
 
-    if (window == &keyboard || ! window->isOnDesktop())
+    if (keyboard == nullptr)
+        return;
+
+    auto* window = keyboard->getTopLevelComponent();
+
+    if (window == keyboard || ! window->isOnDesktop())
         return;
 
     // Before the window first gets the keys: it and its own buttons (the title bar's, the wrapper's
@@ -35,24 +38,24 @@ void KeyboardFocusKeeper::takeOverWindow()
     }
 
     // Posted: the window may still be putting its content in place.
-    juce::MessageManager::callAsync ([safe = safeKeyboard]
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (keyboard)]
     {
         if (auto* shown = safe.getComponent())
             takeKeysIfWindowHasThem (*shown);
     });
 }
 
-void KeyboardFocusKeeper::takeKeysIfWindowHasThem (juce::Component& keyboardComponent)
+void KeyboardFocusKeeper::takeKeysIfWindowHasThem (juce::Component& keyboard)
 {
-    auto* window = keyboardComponent.getTopLevelComponent();
-    auto* peer = keyboardComponent.getPeer();
+    auto* window = keyboard.getTopLevelComponent();
+    auto* peer = keyboard.getPeer();
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
 
     // Only while the window has the keys, nothing modal is open, and nothing of the window holds them.
-    if (peer == nullptr || ! peer->isFocused() || ! keyboardComponent.isShowing()
-        || keyboardComponent.isCurrentlyBlockedByAnotherModalComponent()
+    if (peer == nullptr || ! peer->isFocused() || ! keyboard.isShowing()
+        || keyboard.isCurrentlyBlockedByAnotherModalComponent()
         || (focused != nullptr && focused != window && window->isParentOf (focused)))
         return;
 
-    keyboardComponent.grabKeyboardFocus();
+    keyboard.grabKeyboardFocus();
 }

@@ -27,10 +27,7 @@ private:
     using ComponentMovementWatcher::componentVisibilityChanged;
 
     void takeOverWindow();
-    static void takeKeysIfWindowHasThem (juce::Component& keyboardComponent);
-
-    juce::Component& keyboard;
-    juce::Component::SafePointer<juce::Component> safeKeyboard;
+    static void takeKeysIfWindowHasThem (juce::Component& keyboard);
 
     JUCE_DECLARE_NON_COPYABLE (KeyboardFocusKeeper)
 };
