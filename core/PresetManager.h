@@ -22,7 +22,7 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState& stateToUse, MyPluginAudioProcessor* processorToUse);
     ~PresetManager() override;
 
-    /** Names of the preset files, oldest modification first. */
+    /** Names of the preset files, oldest modification first; only regular files are listed. */
     juce::StringArray getAllPresets() const;
 
     /** Each one says whether it did what it was asked, and if not, why, in words for the user. */
