@@ -182,10 +182,7 @@ juce::String PresetManager::presetNameOf (const juce::File& file)
 
 bool PresetManager::isPreset (const juce::XmlElement& document)
 {
-    // Not the live tree's type: a restore on another thread may be replacing the tree.
-    if (! document.hasTagName (MyPluginAudioProcessor::stateType))
-        return false;
-
+    // The root's name is not asked: a load ignores it, and files kept from elsewhere may name it otherwise.
     for (const auto* child : document.getChildWithTagNameIterator ("PARAM"))
         if (Controllers.find (child->getStringAttribute (idProperty)) != nullptr)
             return true;

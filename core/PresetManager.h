@@ -99,7 +99,7 @@ public:
     */
     static juce::String presetNameOf (const juce::File& file);
 
-    /** A document is a preset when its root is a parameter state holding a parameter's value. */
+    /** A document is a preset when its root, whatever its name, holds a parameter's value. */
     static bool isPreset (const juce::XmlElement& document);
 
     //==============================================================================

@@ -287,6 +287,9 @@ TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
         { "value that is no number", "<Parameters><PARAM id=\"LFO_RATE\" value=\"nan\"/></Parameters>", { { "LFO_RATE", 0.0f } } },
         { "values beyond the range", presetText ({ { "FLT_CUTOFF", 4000.0f }, { "KBD_MODE", -2.0f } }),
                                      { { "FLT_CUTOFF", 1023.0f }, { "KBD_MODE", 0.0f } } },
+        { "root of another name",   presetText ({ { "LFO_RATE", 66.0f } }, "ZorvSound"),   { { "LFO_RATE", 66.0f } } },
+        { "root named in lower case", presetText ({ { "KBD_MODE", 2.0f } }, "parameters"), { { "KBD_MODE", 2.0f } } },
+        { "root of a song",         "<Song title=\"t\"><PARAM id=\"MOD4_DEST\" value=\"7\"/><Track/></Song>", { { "MOD4_DEST", 7.0f } } },
     };
 
     start();
@@ -618,9 +621,9 @@ TEST_F (PresetFiles, LoadThatFindsNoPresetChangesNothingAndSaysWhy)
     writePreset ("Deep", juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000));
     writePreset ("Twice", "<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\" value=\"6\"/></Parameters>");
 
-    // Well-formed, but no preset: another root, no parameter's value, or values of no parameter.
+    // Well-formed, but no preset: no parameter's value, whatever the root, or values of no parameter.
     writePreset ("Song", "<Song title=\"hello\"/>");
-    writePreset ("Patch", presetText ({ { "FLT_CUTOFF", 55.0f } }, "Patch"));
+    writePreset ("Patch", presetText ({ { "NO_SUCH", 55.0f } }, "Patch"));
     writePreset ("Html", "<html><body/></html>");
     writePreset ("Bare", "<Parameters presetName=\"Bare\"/>");
     writePreset ("Unknown", presetText ({ { "NO_SUCH", 3.0f } }));
@@ -711,7 +714,7 @@ TEST_F (PresetFiles, ImportCopiesOnlyAPresetUnderTheName)
 {
     start();
     const auto song = outside.getChildFile ("song.xml");
-    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"FLT_CUTOFF\" value=\"1\"/></Song>"));
+    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"NO_SUCH\" value=\"1\"/></Song>"));
     const auto notes = outside.getChildFile ("Notes.preset");
     ASSERT_TRUE (notes.replaceWithText ("<html><body/></html>"));
     const auto patch = outside.getChildFile ("patch.xml");
@@ -737,6 +740,15 @@ TEST_F (PresetFiles, ImportCopiesOnlyAPresetUnderTheName)
     EXPECT_TRUE (presets().importPreset ("Patch", other));
     presets().loadPreset ("Patch");
     EXPECT_EQ (plainValue ("FLT_CUTOFF"), 43.0f);
+
+    // A root of another name is written as it was, and loads.
+    const auto kept = outside.getChildFile ("kept.xml");
+    ASSERT_TRUE (kept.replaceWithText (presetText ({ { "FLT_CUTOFF", 44.0f } }, "ZorvSound")));
+    EXPECT_TRUE (presets().importPreset ("Kept", kept));
+    ASSERT_NE (parsePreset ("Kept"), nullptr);
+    EXPECT_EQ (parsePreset ("Kept")->getTagName(), "ZorvSound");
+    EXPECT_TRUE (presets().loadPreset ("Kept"));
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 44.0f);
 
     // Nothing for an empty name, a source that is not XML or holds no preset, or a missing source.
     const auto before = snapshotOf (folder);

@@ -1306,6 +1306,43 @@ TEST_F (PresetBarInEditor, APipeInAListedPresetsPlaceIsSteppedOverAndRefusedWhen
     EXPECT_TRUE (takeMessages().empty());
 }
 
+TEST_F (PresetBarInEditor, APresetUnderAnotherRootNameLoadsByAPickAStepAndAnImport)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 10 } });
+
+    // Kept from elsewhere: the root has another name, the parameters are the system's own.
+    const auto soundText = [] (float cutoffValue)
+    {
+        return "<ZorvSound><PARAM id=\"FLT_CUTOFF\" value=\"" + juce::String (cutoffValue) + "\"/></ZorvSound>";
+    };
+
+    ASSERT_TRUE (presetFileOf ("Kept").replaceWithText (soundText (111.0f)));
+    ASSERT_TRUE (presetFileOf ("Kept").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30)));
+    const auto source = outside.getChildFile ("Brought.preset");
+    ASSERT_TRUE (source.replaceWithText (soundText (222.0f)));
+
+    openBar();
+    ASSERT_EQ (entries(), juce::StringArray ("DefaultPreset", "Kept", "Lead"));
+
+    pick ("Kept");
+    expectBox ("Kept", "Kept", __LINE__);
+    EXPECT_EQ (cutoff(), 111.0f);
+
+    click (bar().nextButton);
+    click (bar().previousButton);
+    expectBox ("Kept", "Kept", __LINE__);
+    EXPECT_EQ (cutoff(), 111.0f);
+
+    click (bar().loadButton);
+    answer (source);
+    expectBox ("Brought", "Brought", __LINE__);
+    EXPECT_EQ (cutoff(), 222.0f);
+    const auto written = juce::parseXML (presetFileOf ("Brought"));
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "ZorvSound");
+    EXPECT_TRUE (takeMessages().empty());
+}
+
 TEST_F (PresetBarInEditor, TheMarkOfAPresetNeverSelectsAnotherEntry)
 {
     startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Bass", 100.0f, 40 }, { "Bass *", 200.0f, 30 } });
