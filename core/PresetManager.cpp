@@ -1,5 +1,6 @@
 #include "core/PresetManager.h"
 
+#include "core/UntrustedFile.h"
 #include "core/UntrustedValue.h"
 #include "core/UntrustedXml.h"
 
@@ -100,7 +101,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse, My
 
     const auto file = defaultDirectory.getChildFile ("DefaultPreset." + extension);
 
-    if (! file.existsAsFile())
+    // A pipe, a device or a socket under the name is kept: the load refuses it.
+    if (const auto kind = UntrustedFile::kindOf (file); kind == UntrustedFile::Kind::none || kind == UntrustedFile::Kind::folder)
         writeFactoryPreset (file);
 
     valueTreeState.state.addListener (this);
@@ -180,10 +182,7 @@ juce::String PresetManager::presetNameOf (const juce::File& file)
 
 bool PresetManager::isPreset (const juce::XmlElement& document)
 {
-    // Not the live tree's type: a restore on another thread may be replacing the tree.
-    if (! document.hasTagName (MyPluginAudioProcessor::stateType))
-        return false;
-
+    // The root's name is not asked: a load ignores it, and files kept from elsewhere may name it otherwise.
     for (const auto* child : document.getChildWithTagNameIterator ("PARAM"))
         if (Controllers.find (child->getStringAttribute (idProperty)) != nullptr)
             return true;
@@ -199,10 +198,11 @@ juce::StringArray PresetManager::getAllPresets() const
 
     for (const auto& file : files)
     {
-        // Only what loading and deleting reach again by the name shown.
+        // Only what loading and deleting reach again by the name shown, and only what can be
+        // read: a pipe, a device or a socket, or a link to one, is asked without being opened.
         const auto name = presetNameOf (file);
 
-        if (getPresetFile (name) == file)
+        if (getPresetFile (name) == file && UntrustedFile::isRegularFile (file))
             byTime.emplace_back (file.getLastModificationTime().toMilliseconds(), name);
     }
 
@@ -219,7 +219,10 @@ juce::StringArray PresetManager::getAllPresets() const
 juce::Result PresetManager::readPreset (const juce::File& file, const juce::String& whichFile,
                                         std::unique_ptr<juce::XmlElement>& document)
 {
-    if (! file.existsAsFile())
+    // Asked before the file is opened: a pipe with no writer would hold the open for good.
+    if (const auto kind = UntrustedFile::kindOf (file); kind == UntrustedFile::Kind::other)
+        return juce::Result::fail (whichFile + " is not a regular file");
+    else if (kind != UntrustedFile::Kind::regular)
         return juce::Result::fail (whichFile + " is no longer there");
 
     document = UntrustedXml::parseFile (file);

@@ -22,7 +22,7 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState& stateToUse, MyPluginAudioProcessor* processorToUse);
     ~PresetManager() override;
 
-    /** Names of the preset files, oldest modification first. */
+    /** Names of the preset files, oldest modification first; only regular files are listed. */
     juce::StringArray getAllPresets() const;
 
     /** Each one says whether it did what it was asked, and if not, why, in words for the user. */
@@ -99,7 +99,7 @@ public:
     */
     static juce::String presetNameOf (const juce::File& file);
 
-    /** A document is a preset when its root is a parameter state holding a parameter's value. */
+    /** A document is a preset when its root, whatever its name, holds a parameter's value. */
     static bool isPreset (const juce::XmlElement& document);
 
     //==============================================================================

@@ -1,5 +1,7 @@
 #include "core/UntrustedXml.h"
 
+#include "core/UntrustedFile.h"
+
 namespace UntrustedXml
 {
     namespace
@@ -355,15 +357,12 @@ namespace UntrustedXml
 
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
     {
-        juce::FileInputStream in (file);
+        juce::MemoryBlock bytes;
 
-        if (! in.openedOk() || in.getTotalLength() > maxBytes)
+        if (! UntrustedFile::read (file, maxBytes, bytes))
             return {};
 
         // Read as text first: JUCE's file parser works on the raw bytes and steps past malformed UTF-8.
-        // A file that grows while it is read is cut one byte past the limit and so refused.
-        juce::MemoryOutputStream text;
-        text.writeFromInputStream (in, maxBytes + 1);
-        return parse (text.toString());
+        return parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
     }
 } // namespace UntrustedXml

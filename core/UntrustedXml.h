@@ -37,7 +37,9 @@ namespace UntrustedXml
     /** The same for bytes that must be UTF-8 text (a zero byte ends the text). */
     std::unique_ptr<juce::XmlElement> parseUtf8 (const char* bytes, int numBytes);
 
-    /** The same for a file, read as text; a file larger than maxBytes is not read at all. */
+    /** The same for a file, read as text; a file larger than maxBytes, or one that is not a
+        regular file (see UntrustedFile), is not read at all.
+    */
     std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
     /** True when the text is one that JUCE's parser may be given (whether it then parses or not). */

@@ -1,6 +1,7 @@
 #include "editor/PresetPanel.h"
 
 #include "BinaryData.h"
+#include "core/UntrustedFile.h"
 
 namespace
 {
@@ -306,9 +307,10 @@ void PresetPanel::refill()
 
 void PresetPanel::refillIfAnyEntryHasGone()
 {
+    // Gone too when a pipe or the like stands in its place: the list never shows one.
     for (int i = 0; i < presetBox.getNumItems(); ++i)
     {
-        if (! PresetManager::getPresetFile (entryText (i)).existsAsFile())
+        if (! UntrustedFile::isRegularFile (PresetManager::getPresetFile (entryText (i))))
         {
             refill();
             return;

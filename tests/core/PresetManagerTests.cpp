@@ -3,6 +3,7 @@
 #include "core/PresetManager.h"
 #include "support/BinaryAttributes.h"
 #include "support/OverlongExponents.h"
+#include "support/SpecialFiles.h"
 
 #include <map>
 #include <thread>
@@ -31,7 +32,9 @@ namespace
         return root.toString();
     }
 
-    /** Every file below a folder with its size, time and content, to show that nothing was touched. */
+    /** Every file below a folder with its size, time and content, to show that nothing was touched;
+        a pipe, a device or a socket by its kind alone, never opened.
+    */
     std::map<juce::String, juce::String> snapshotOf (const juce::File& folder)
     {
         std::map<juce::String, juce::String> files;
@@ -39,10 +42,11 @@ namespace
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
         {
             const auto& file = entry.getFile();
-            files[file.getFullPathName()] = file.isDirectory()
-                ? juce::String ("folder")
-                : juce::String (file.getSize()) + " " + juce::String (file.getLastModificationTime().toMilliseconds())
-                      + " " + file.loadFileAsString();
+            const auto kind = SpecialFiles::kindOf (file);
+            files[file.getFullPathName()] = kind.isNotEmpty()  ? kind
+                                          : file.isDirectory() ? juce::String ("folder")
+                                          : juce::String (file.getSize()) + " " + juce::String (file.getLastModificationTime().toMilliseconds())
+                                                + " " + file.loadFileAsString();
         }
 
         return files;
@@ -283,6 +287,9 @@ TEST_F (PresetFiles, LoadAppliesWhatTheFileNames)
         { "value that is no number", "<Parameters><PARAM id=\"LFO_RATE\" value=\"nan\"/></Parameters>", { { "LFO_RATE", 0.0f } } },
         { "values beyond the range", presetText ({ { "FLT_CUTOFF", 4000.0f }, { "KBD_MODE", -2.0f } }),
                                      { { "FLT_CUTOFF", 1023.0f }, { "KBD_MODE", 0.0f } } },
+        { "root of another name",   presetText ({ { "LFO_RATE", 66.0f } }, "ZorvSound"),   { { "LFO_RATE", 66.0f } } },
+        { "root named in lower case", presetText ({ { "KBD_MODE", 2.0f } }, "parameters"), { { "KBD_MODE", 2.0f } } },
+        { "root of a song",         "<Song title=\"t\"><PARAM id=\"MOD4_DEST\" value=\"7\"/><Track/></Song>", { { "MOD4_DEST", 7.0f } } },
     };
 
     start();
@@ -406,6 +413,96 @@ TEST_F (PresetFiles, HostileFilesChangeNothingAndStayWhereTheyAre)
     }
 }
 
+TEST_F (PresetFiles, APipeAsTheDefaultPresetHoldsUpNoStartAndIsKept)
+{
+    writePreset ("Lead", presetText ({ { "FLT_CUTOFF", 100.0f } }));
+    const auto pipe = presetFile ("DefaultPreset");
+    ASSERT_TRUE (SpecialFiles::makePipe (pipe));
+    const auto atStart = snapshotOf (vendorFolder);
+
+    PrepareControllers();
+    std::map<juce::String, float> defaults;
+
+    for (const auto& row : Controllers)
+        defaults[row.paramId] = row.defaultValue;
+
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn ({ pipe }, [this] { start(); }));
+
+    // As with a damaged default preset: nothing is loaded, and the pipe is neither written nor listed.
+    EXPECT_EQ (allValues(), defaults);
+    EXPECT_EQ (presets().getCurrentPreset(), "");
+    EXPECT_EQ (snapshotOf (vendorFolder), atStart);
+    EXPECT_EQ (presets().getAllPresets(), juce::StringArray ("Lead"));
+
+    // What a pick or a step of the bar asks for.
+    juce::Result loaded = juce::Result::ok();
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn ({ pipe }, [&] { loaded = presets().loadPreset ("DefaultPreset"); }));
+    EXPECT_EQ (loaded.getErrorMessage(), "\"DefaultPreset\" could not be loaded: its file in the preset folder is not a regular file.");
+    EXPECT_EQ (allValues(), defaults);
+    EXPECT_EQ (SpecialFiles::kindOf (pipe), "pipe");
+}
+
+TEST_F (PresetFiles, OnlyRegularFilesAreListedLoadedOrImported)
+{
+    start();
+    openOutput();
+    presets().markEdited();
+
+    // Beside a regular preset and a link to one elsewhere, which are listed and load.
+    writePreset ("Real", presetText ({ { "FLT_CUTOFF", 11.0f } }));
+    const auto linkedPreset = outside.getChildFile ("linked.xml");
+    ASSERT_TRUE (linkedPreset.replaceWithText (presetText ({ { "FLT_CUTOFF", 12.0f } })));
+    ASSERT_TRUE (linkedPreset.createSymbolicLink (presetFile ("Linked"), false));
+
+    const auto pipeElsewhere = outside.getChildFile ("pipe");
+    ASSERT_TRUE (SpecialFiles::makePipe (presetFile ("Pipe")));
+    ASSERT_TRUE (SpecialFiles::makePipe (pipeElsewhere));
+    ASSERT_TRUE (pipeElsewhere.createSymbolicLink (presetFile ("LinkedPipe"), false));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presetFile ("Zero"), false));
+    const SpecialFiles::ScopedSocket socket (presetFile ("Socket"));
+    ASSERT_TRUE (socket.isBound());
+
+    const juce::Time times[] = { juce::Time (2020, 0, 1, 0, 0), juce::Time (2021, 0, 1, 0, 0), juce::Time (2022, 0, 1, 0, 0) };
+    ASSERT_TRUE (presetFile ("DefaultPreset").setLastModificationTime (times[0]));
+    ASSERT_TRUE (presetFile ("Real").setLastModificationTime (times[1]));
+    ASSERT_TRUE (linkedPreset.setLastModificationTime (times[2]));
+
+    const juce::Array<juce::File> pipes { presetFile ("Pipe"), pipeElsewhere };
+    juce::StringArray listed;
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [&] { listed = presets().getAllPresets(); }));
+    EXPECT_EQ (listed, juce::StringArray ("DefaultPreset", "Real", "Linked"));
+
+    const auto before = snapshotOf (vendorFolder);
+    const auto values = allValues();
+
+    for (const auto* name : { "Pipe", "LinkedPipe", "Zero", "Socket" })
+    {
+        SCOPED_TRACE (name);
+        juce::Result loaded = juce::Result::ok(), imported = juce::Result::ok();
+
+        EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [&]
+        {
+            loaded = presets().loadPreset (name);
+            imported = presets().importPreset ("Imported", presetFile (name));
+        }));
+
+        EXPECT_EQ (loaded.getErrorMessage(), "\"" + juce::String (name) + "\" could not be loaded: its file in the preset folder is not a regular file.");
+        EXPECT_EQ (imported.getErrorMessage(), "\"Imported\" could not be imported: the file " + presetFile (name).getFullPathName() + " is not a regular file.");
+        EXPECT_EQ (allValues(), values);
+        EXPECT_EQ (presets().getCurrentPreset(), "DefaultPreset");
+        EXPECT_TRUE (presets().isEdited());
+        EXPECT_EQ (synth.getNumReceived(), 0);
+        EXPECT_EQ (snapshotOf (vendorFolder), before);
+    }
+
+    EXPECT_TRUE (presets().loadPreset ("Linked"));
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 12.0f);
+    EXPECT_TRUE (presets().importPreset ("Imported", presetFile ("Linked")));
+    EXPECT_TRUE (presets().loadPreset ("Real"));
+    EXPECT_TRUE (presets().loadPreset ("Imported"));
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 12.0f);
+}
+
 TEST_F (PresetFiles, BinaryAttributeIsRefusedByALoadAnImportAndARestore)
 {
     start();
@@ -524,9 +621,9 @@ TEST_F (PresetFiles, LoadThatFindsNoPresetChangesNothingAndSaysWhy)
     writePreset ("Deep", juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000));
     writePreset ("Twice", "<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\" value=\"6\"/></Parameters>");
 
-    // Well-formed, but no preset: another root, no parameter's value, or values of no parameter.
+    // Well-formed, but no preset: no parameter's value, whatever the root, or values of no parameter.
     writePreset ("Song", "<Song title=\"hello\"/>");
-    writePreset ("Patch", presetText ({ { "FLT_CUTOFF", 55.0f } }, "Patch"));
+    writePreset ("Patch", presetText ({ { "NO_SUCH", 55.0f } }, "Patch"));
     writePreset ("Html", "<html><body/></html>");
     writePreset ("Bare", "<Parameters presetName=\"Bare\"/>");
     writePreset ("Unknown", presetText ({ { "NO_SUCH", 3.0f } }));
@@ -617,7 +714,7 @@ TEST_F (PresetFiles, ImportCopiesOnlyAPresetUnderTheName)
 {
     start();
     const auto song = outside.getChildFile ("song.xml");
-    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"FLT_CUTOFF\" value=\"1\"/></Song>"));
+    ASSERT_TRUE (song.replaceWithText ("<Song title=\"x\"><PARAM id=\"NO_SUCH\" value=\"1\"/></Song>"));
     const auto notes = outside.getChildFile ("Notes.preset");
     ASSERT_TRUE (notes.replaceWithText ("<html><body/></html>"));
     const auto patch = outside.getChildFile ("patch.xml");
@@ -643,6 +740,15 @@ TEST_F (PresetFiles, ImportCopiesOnlyAPresetUnderTheName)
     EXPECT_TRUE (presets().importPreset ("Patch", other));
     presets().loadPreset ("Patch");
     EXPECT_EQ (plainValue ("FLT_CUTOFF"), 43.0f);
+
+    // A root of another name is written as it was, and loads.
+    const auto kept = outside.getChildFile ("kept.xml");
+    ASSERT_TRUE (kept.replaceWithText (presetText ({ { "FLT_CUTOFF", 44.0f } }, "ZorvSound")));
+    EXPECT_TRUE (presets().importPreset ("Kept", kept));
+    ASSERT_NE (parsePreset ("Kept"), nullptr);
+    EXPECT_EQ (parsePreset ("Kept")->getTagName(), "ZorvSound");
+    EXPECT_TRUE (presets().loadPreset ("Kept"));
+    EXPECT_EQ (plainValue ("FLT_CUTOFF"), 44.0f);
 
     // Nothing for an empty name, a source that is not XML or holds no preset, or a missing source.
     const auto before = snapshotOf (folder);

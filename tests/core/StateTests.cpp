@@ -1,9 +1,11 @@
 #include "support/Fixtures.h"
 
 #include "core/PresetManager.h"
+#include "core/UntrustedFile.h"
 #include "core/UntrustedXml.h"
 #include "support/BinaryAttributes.h"
 #include "support/OverlongExponents.h"
+#include "support/SpecialFiles.h"
 
 #include <map>
 
@@ -766,4 +768,47 @@ TEST (UntrustedXml, FileLargerThanAnyStateIsNotRead)
     ASSERT_NE (UntrustedXml::parseFile (file.getFile()), nullptr);
     EXPECT_EQ (UntrustedXml::parseFile (file.getFile())->getStringAttribute ("x"), "1");
     EXPECT_EQ (UntrustedXml::parseFile (file.getFile().getSiblingFile ("missing")), nullptr);
+}
+
+TEST (UntrustedXml, OnlyARegularFileIsRead)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("kinds-of-file");
+    const juce::ScopeGuard removeIt { [folder] { folder.deleteRecursively(); } };
+    ASSERT_TRUE (folder.createDirectory());
+    const auto regular = folder.getChildFile ("regular.xml");
+    const auto pipe = folder.getChildFile ("pipe.xml");
+    ASSERT_TRUE (regular.replaceWithText ("<a x=\"1\"/>"));
+    ASSERT_TRUE (SpecialFiles::makePipe (pipe));
+    ASSERT_TRUE (regular.createSymbolicLink (folder.getChildFile ("link.xml"), false));
+    ASSERT_TRUE (pipe.createSymbolicLink (folder.getChildFile ("pipe-link.xml"), false));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.xml"), false));
+
+    const std::pair<const char*, bool> cases[] =
+    {
+        { "regular.xml", true }, { "link.xml", true }, { "pipe.xml", false }, { "pipe-link.xml", false }, { "zero.xml", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.first);
+        const auto file = folder.getChildFile (c.first);
+        const auto isRead = c.second;
+        std::unique_ptr<juce::XmlElement> xml;
+        juce::MemoryBlock bytes;
+        bool wasRead = false;
+
+        EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn ({ pipe }, [&] { xml = UntrustedXml::parseFile (file); }));
+        EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn ({ pipe }, [&] { wasRead = UntrustedFile::read (file, 100, bytes); }));
+        EXPECT_EQ (xml != nullptr, isRead);
+        EXPECT_EQ (wasRead, isRead);
+        EXPECT_EQ (UntrustedFile::isRegularFile (file), isRead);
+        EXPECT_EQ (bytes.toString(), isRead ? "<a x=\"1\"/>" : "");
+    }
+
+    // The limit is the largest size read.
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (UntrustedFile::read (regular, 10, bytes));
+    EXPECT_EQ (bytes.getSize(), 10u);
+    EXPECT_FALSE (UntrustedFile::read (regular, 9, bytes));
+    EXPECT_EQ (bytes.getSize(), 0u);
 }

@@ -5,6 +5,7 @@
 #include "editor/PresetPanel.h"
 #include "support/BinaryAttributes.h"
 #include "support/PngFile.h"
+#include "support/SpecialFiles.h"
 #include "widgets/StyleSheet.h"
 
 #include <thread>
@@ -683,13 +684,16 @@ namespace
             return values;
         }
 
-        /** Every preset file with its content. */
+        /** Every preset file with its content; a pipe, a device or a socket by its kind, never opened. */
         static std::map<juce::String, juce::String> files()
         {
             std::map<juce::String, juce::String> contents;
 
             for (const auto& file : PresetManager::defaultDirectory.findChildFiles (juce::File::findFiles, false))
-                contents[file.getFileName()] = file.loadFileAsString();
+            {
+                const auto kind = SpecialFiles::kindOf (file);
+                contents[file.getFileName()] = kind.isNotEmpty() ? kind : file.loadFileAsString();
+            }
 
             return contents;
         }
@@ -1203,6 +1207,139 @@ TEST_F (PresetBarInEditor, ArrowsStepOverFilesThatDoNotLoad)
     // Every file stays listed and on disk as it was, and stepping told nothing.
     EXPECT_EQ (entries(), juce::StringArray ("DefaultPreset", "Trail2", ".hidden", "Empty", "Truncated", "Binary", "Huge", "Doctype", "After", "Song"));
     EXPECT_EQ (files(), folderBefore);
+    EXPECT_TRUE (takeMessages().empty());
+}
+
+TEST_F (PresetBarInEditor, APipeAsTheDefaultPresetIsNotListedAndNoneIsImported)
+{
+    // A named pipe with no writer stands as DefaultPreset from the start, and one is chosen to import.
+    ASSERT_TRUE (folder.createDirectory());
+    const auto defaultPipe = presetFileOf ("DefaultPreset");
+    const auto sourcePipe = outside.getChildFile ("Piped.preset");
+    ASSERT_TRUE (SpecialFiles::makePipe (defaultPipe));
+    ASSERT_TRUE (SpecialFiles::makePipe (sourcePipe));
+    const juce::Array<juce::File> pipes { defaultPipe, sourcePipe };
+
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [this]
+    {
+        startWith ({ { "First", 100.0f, 50 }, { "Lead", 300.0f, 40 } });
+        openBar();
+    }));
+
+    EXPECT_EQ (entries(), juce::StringArray ("First", "Lead"));
+    expectBox ("", "", __LINE__);
+    EXPECT_TRUE (takeMessages().empty()) << "a start tells nothing";
+
+    pick ("Lead");
+    expectBox ("Lead", "Lead", __LINE__);
+    EXPECT_EQ (cutoff(), 300.0f);
+    click (bar().previousButton);
+    expectBox ("First", "First", __LINE__);
+    EXPECT_EQ (cutoff(), 100.0f);
+
+    const auto values = allValues();
+    const auto folderBefore = files();
+    ASSERT_EQ (folderBefore.at ("DefaultPreset.preset"), "pipe");
+
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [this, &sourcePipe]
+    {
+        click (bar().loadButton);
+        answer (sourcePipe);
+    }));
+
+    EXPECT_EQ (takeMessages(), std::vector<juce::String> {
+        "The preset could not be imported: \"Piped\" could not be imported: the file " + sourcePipe.getFullPathName() + " is not a regular file." });
+    EXPECT_EQ (allValues(), values);
+    EXPECT_EQ (files(), folderBefore);
+    EXPECT_EQ (entries(), juce::StringArray ("First", "Lead"));
+    expectBox ("First", "First", __LINE__);
+}
+
+TEST_F (PresetBarInEditor, APipeInAListedPresetsPlaceIsSteppedOverAndRefusedWhenPicked)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Before", 100.0f, 40 }, { "Lead", 300.0f, 30 }, { "After", 400.0f, 20 }, { "Beyond", 500.0f, 10 } });
+    presets().loadPreset ("Lead");
+    openBar();
+    ASSERT_EQ (entries(), juce::StringArray ("DefaultPreset", "Before", "Lead", "After", "Beyond"));
+
+    // Made after the box was filled, in the place of presets it lists; every place that is made a
+    // pipe below is guarded throughout.
+    const juce::Array<juce::File> pipes { presetFileOf ("Before"), presetFileOf ("After"), presetFileOf ("Lead"), presetFileOf ("DefaultPreset") };
+
+    for (const auto* name : { "Before", "After" })
+        ASSERT_TRUE (presetFileOf (name).deleteFile() && SpecialFiles::makePipe (presetFileOf (name)));
+
+    const auto folderBefore = files();
+
+    // A step goes over it without a word, as over any file that does not load.
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [this] { click (bar().nextButton); }));
+    expectBox ("Beyond", "Beyond", __LINE__);
+    EXPECT_EQ (cutoff(), 500.0f);
+    EXPECT_EQ (files(), folderBefore);
+    EXPECT_TRUE (takeMessages().empty());
+
+    // Once reached, it is no longer listed, and a pick of one still listed is refused and told.
+    EXPECT_EQ (entries(), juce::StringArray ("DefaultPreset", "Lead", "Beyond"));
+    const auto lead = presetFileOf ("Lead");
+    ASSERT_TRUE (lead.deleteFile() && SpecialFiles::makePipe (lead));
+    const auto values = allValues();
+    const auto folderAtPick = files();
+
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [this] { pick ("Lead"); }));
+    EXPECT_EQ (takeMessages(), std::vector<juce::String> {
+        "The preset could not be loaded: \"Lead\" could not be loaded: its file in the preset folder is not a regular file." });
+    EXPECT_EQ (allValues(), values);
+    EXPECT_EQ (files(), folderAtPick);
+    expectBox ("Beyond", "Beyond", __LINE__);
+    EXPECT_EQ (entries(), juce::StringArray ("DefaultPreset", "Beyond"));
+
+    // A step onto one with nothing beyond it changes nothing.
+    const auto defaultPreset = presetFileOf ("DefaultPreset");
+    ASSERT_TRUE (defaultPreset.deleteFile() && SpecialFiles::makePipe (defaultPreset));
+    const auto folderAtStep = files();
+
+    EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn (pipes, [this] { click (bar().previousButton); }));
+    EXPECT_EQ (allValues(), values);
+    EXPECT_EQ (files(), folderAtStep);
+    expectBox ("Beyond", "Beyond", __LINE__);
+    EXPECT_EQ (entries(), juce::StringArray ("Beyond"));
+    EXPECT_TRUE (takeMessages().empty());
+}
+
+TEST_F (PresetBarInEditor, APresetUnderAnotherRootNameLoadsByAPickAStepAndAnImport)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 10 } });
+
+    // Kept from elsewhere: the root has another name, the parameters are the system's own.
+    const auto soundText = [] (float cutoffValue)
+    {
+        return "<ZorvSound><PARAM id=\"FLT_CUTOFF\" value=\"" + juce::String (cutoffValue) + "\"/></ZorvSound>";
+    };
+
+    ASSERT_TRUE (presetFileOf ("Kept").replaceWithText (soundText (111.0f)));
+    ASSERT_TRUE (presetFileOf ("Kept").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (30)));
+    const auto source = outside.getChildFile ("Brought.preset");
+    ASSERT_TRUE (source.replaceWithText (soundText (222.0f)));
+
+    openBar();
+    ASSERT_EQ (entries(), juce::StringArray ("DefaultPreset", "Kept", "Lead"));
+
+    pick ("Kept");
+    expectBox ("Kept", "Kept", __LINE__);
+    EXPECT_EQ (cutoff(), 111.0f);
+
+    click (bar().nextButton);
+    click (bar().previousButton);
+    expectBox ("Kept", "Kept", __LINE__);
+    EXPECT_EQ (cutoff(), 111.0f);
+
+    click (bar().loadButton);
+    answer (source);
+    expectBox ("Brought", "Brought", __LINE__);
+    EXPECT_EQ (cutoff(), 222.0f);
+    const auto written = juce::parseXML (presetFileOf ("Brought"));
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getTagName(), "ZorvSound");
     EXPECT_TRUE (takeMessages().empty());
 }
 

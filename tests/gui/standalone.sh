@@ -2,7 +2,8 @@
 # Starts the standalone program on an X display of its own, as a person would: waits for its window,
 # takes a screenshot, closes the window with its close button and checks that the program quit
 # cleanly and left its default preset and saved state behind. Then starts it again with a default
-# preset that it cannot read, which must neither stop it nor be replaced.
+# preset that it cannot read, and once more with a named pipe with no writer in its place: neither
+# may stop or hold up the start, and neither is replaced.
 #
 # Usage: standalone.sh <program> <output folder>
 set -euo pipefail
@@ -16,7 +17,8 @@ quitTimeout=30    # seconds for the program to exit after the close
 home="$out/home-gui"
 screenshot="$out/standalone.png"
 unreadableScreenshot="$out/standalone-unreadable-default.png"
-rm -rf "$home" "$screenshot" "$unreadableScreenshot" "$out/unreadable.preset"
+pipeScreenshot="$out/standalone-pipe-default.png"
+rm -rf "$home" "$screenshot" "$unreadableScreenshot" "$pipeScreenshot" "$out/unreadable.preset"
 mkdir -p "$home"
 
 logFile="$out/standalone.log"
@@ -69,4 +71,11 @@ cp "$preset" "$out/unreadable.preset"
 showAndClose "$unreadableScreenshot"
 cmp -s "$preset" "$out/unreadable.preset" || fail "the unreadable default preset was replaced"
 
-echo "PASS: window shown, closed, exit code 0, default preset and saved state written; started again with an unreadable default preset, which it kept"
+# A named pipe with no writer as the default preset: opened as a file, it would hold the start for
+# good (the window would never show). It is not read, and it stays a pipe.
+rm -f "$preset"
+mkfifo "$preset"
+showAndClose "$pipeScreenshot"
+[[ -p "$preset" ]] || fail "the pipe standing as the default preset was replaced"
+
+echo "PASS: window shown, closed, exit code 0, default preset and saved state written; started again with an unreadable default preset and with a pipe in its place, which it kept"

@@ -1,5 +1,6 @@
 #include "widgets/WidgetTestHelpers.h"
 
+#include "support/SpecialFiles.h"
 #include "widgets/ColorEditor.h"
 #include "widgets/CustomDocumentWindows.h"
 
@@ -245,6 +246,27 @@ TEST_F (ColourScheme, HostileFileChangesNoColourAndStaysAsItWas)
     editor.loadColours (name, desktopFile (name).getFullPathName());
     EXPECT_EQ (accent, juce::Colour (0x12345678));
     EXPECT_EQ (background, juce::Colour (0xff000001));
+}
+
+TEST_F (ColourScheme, APipeOrADeviceChangesNoColourAsADamagedFileAndHoldsNothingUp)
+{
+    const auto pipe = folder.getChildFile ("pipe.xml");
+    const auto zero = folder.getChildFile ("zero.xml");
+    ASSERT_TRUE (SpecialFiles::makePipe (pipe));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, false));
+
+    for (const auto& file : { pipe, zero })
+    {
+        SCOPED_TRACE (file.getFileName());
+        editor.colourBox.addItem ("Stray", 99);
+
+        EXPECT_TRUE (SpecialFiles::finishesWithoutWaitingOn ({ pipe }, [&] { load (file); }));
+
+        EXPECT_EQ (accent, juce::Colour (0xffeb460a));
+        EXPECT_EQ (editor.colourBox.getNumItems(), 3) << "the box is refilled as after a damaged file";
+    }
+
+    EXPECT_EQ (SpecialFiles::kindOf (pipe), "pipe");
 }
 
 TEST_F (ColourScheme, LoadNeedsAnExistingFile)
