@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchains and build tools
-    cmake make pkg-config g++ clang libclang-rt-14-dev
+    cmake make pkg-config patch g++ clang libclang-rt-14-dev
     # JUCE 7 and the libraries its modules link on Linux
     juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libgl1-mesa-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. Release: unit tests, VST3 host test and standalone test (CTest), then the benchmarks;
-#   2. Debug with AddressSanitizer and UndefinedBehaviorSanitizer: the whole unit test suite;
+#   2. Debug with AddressSanitizer and UndefinedBehaviorSanitizer: the whole unit test suite, and the
+#      VST3 test host loading the bundle built the same way, for the restores of hostile state chunks;
 #   3. Debug with ThreadSanitizer: the concurrent tests;
 #   4. the fuzzers, for a bounded time each.
 # Any failing step, and any sanitizer report, fails the run. Builds go to build/<kind>/.
@@ -85,11 +86,13 @@ benchmarks()
     build/release/benchmarks/ZorvBenchmarks --benchmark_min_time=0.05 --benchmark_color=false
 }
 
-sanitizerBuild() # <dir> <sanitizers>
+sanitizerBuild() # <dir> <sanitizers> <build the plug-in: ON or OFF> <target>...
 {
-    cmake -S "$root" -B "build/$1" -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE="$2" \
-          -DZORV_BUILD_PLUGIN=OFF -DZORV_BUILD_BENCHMARKS=OFF
-    cmake --build "build/$1" --target ZorvTests -j "$jobs"
+    local dir="$1" sanitizers="$2" plugin="$3"
+    shift 3
+    cmake -S "$root" -B "build/$dir" -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE="$sanitizers" \
+          -DZORV_BUILD_PLUGIN="$plugin" -DZORV_BUILD_BENCHMARKS=OFF
+    cmake --build "build/$dir" --target "$@" -j "$jobs"
 }
 
 addressSanitizerTests()
@@ -99,6 +102,17 @@ addressSanitizerTests()
     LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=1" \
     UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp" \
         timeout -k 10 "$testTimeout" build/asan/tests/ZorvTests 2>&1 | tee "$log"
+    checkLog "$log"
+}
+
+# The sanitized VST3 bundle loaded by the sanitized test host: the host's restores of hostile chunks.
+hostedSanitizerTests()
+{
+    local log="$root/build/asan/ZorvHostTests.log"
+    ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:suppressions=$suppressions/asan.supp" \
+    LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp" \
+        timeout -k 10 "$testTimeout" build/asan/tests/host/ZorvHostTests_artefacts/Debug/ZorvHostTests --gtest_filter='HostedStateTrailer.*' 2>&1 | tee "$log"
     checkLog "$log"
 }
 
@@ -121,9 +135,10 @@ step "start Xvfb" startDisplay
 step "release build" releaseBuild
 step "release tests" releaseTests
 step "benchmarks" benchmarks
-step "address and undefined-behaviour sanitizer build" sanitizerBuild asan address,undefined
+step "address and undefined-behaviour sanitizer build" sanitizerBuild asan address,undefined ON ZorvTests ZorvHostTests
 step "address and undefined-behaviour sanitizer tests" addressSanitizerTests
-step "thread sanitizer build" sanitizerBuild tsan thread
+step "address and undefined-behaviour sanitizer tests of the VST3 bundle in its host" hostedSanitizerTests
+step "thread sanitizer build" sanitizerBuild tsan thread OFF ZorvTests
 step "thread sanitizer tests" threadSanitizerTests
 
 if [[ -f tests/fuzz/run.sh ]]; then
