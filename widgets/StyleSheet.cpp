@@ -1,11 +1,13 @@
 #include "widgets/StyleSheet.h"
 
 #include "BinaryData.h"
+#include "widgets/TypefaceFallback.h"
 
 namespace
 {
     /** Every look-and-feel object shares one typeface per embedded font: an editor holds dozens of
-        them, and reading the fonts anew for each made opening an editor slow. Released when JUCE shuts down.
+        them, and reading the fonts anew for each made opening an editor slow. Each draws the
+        characters its font lacks from an installed typeface. Released when JUCE shuts down.
     */
     class EmbeddedTypefaces final : public juce::DeletedAtShutdown
     {
@@ -20,7 +22,7 @@ namespace
                 if (entry.first == data)
                     return entry.second;
 
-            typefaces.emplace_back (data, juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+            typefaces.emplace_back (data, TypefaceFallback::withFallback (juce::Typeface::createSystemTypefaceFor (data, (size_t) size)));
             return typefaces.back().second;
         }
 
@@ -90,6 +92,17 @@ CustomLNF::CustomLNF()
     , rotaryValueColour (0xffeb460a)
     , rotaryTrackColour (0xffd3d3d3)
 {
+}
+
+void CustomLNF::setDefault (CustomLNF* lnf)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (lnf);
+    juce::Typeface::clearTypefaceCache();
+}
+
+juce::Typeface::Ptr CustomLNF::getTypefaceForFont (const juce::Font& font)
+{
+    return TypefaceFallback::withFallback (LookAndFeel_V4::getTypefaceForFont (font));
 }
 
 //==============================================================================
