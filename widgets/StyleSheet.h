@@ -16,8 +16,8 @@ public:
     CustomLNF();
 
     /** Makes the look-and-feel the default (nullptr: JUCE's own). The typefaces that JUCE keeps
-        for its fonts are found anew, through the new default's getTypefaceForFont: JUCE's dialogs
-        and alert windows then draw in typefaces that fill in what they lack.
+        for its fonts are then found anew through its getTypefaceForFont: JUCE's dialogs and alert
+        windows draw in typefaces that fill in what they lack.
     */
     static void setDefault (CustomLNF*);
 

@@ -493,8 +493,13 @@ TypefaceFallback::Ptr TypefaceFallback::ofFamilies (const juce::StringArray& fam
 
 juce::Typeface::Ptr TypefaceFallback::withFallback (juce::Typeface::Ptr typeface, Ptr fallback)
 {
-    if (typeface == nullptr || fallback == nullptr || dynamic_cast<FallbackTypeface*> (typeface.get()) != nullptr)
+    if (typeface == nullptr || fallback == nullptr || isWithFallback (*typeface))
         return typeface;
 
     return new FallbackTypeface (std::move (typeface), std::move (fallback));
+}
+
+bool TypefaceFallback::isWithFallback (const juce::Typeface& typeface)
+{
+    return dynamic_cast<const FallbackTypeface*> (&typeface) != nullptr;
 }

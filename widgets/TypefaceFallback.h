@@ -32,4 +32,7 @@ public:
         that the fallback finds nothing for keeps the typeface's own missing-glyph box.
     */
     static juce::Typeface::Ptr withFallback (juce::Typeface::Ptr typeface, Ptr fallback = installed());
+
+    /** Whether withFallback made the typeface. */
+    static bool isWithFallback (const juce::Typeface&);
 };
