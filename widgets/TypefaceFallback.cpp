@@ -242,8 +242,17 @@ namespace
         bool ownDrawsWhole (const juce::String& text)
         {
             for (auto t = text.getCharPointer(); ! t.isEmpty();)
-                if (sourceOf (t.getAndAdvance()) >= firstLender)
+            {
+                // What every measure of a Latin text asks, answered before anything else.
+                const auto character = t.getAndAdvance();
+
+                if (juce::isPositiveAndBelow (character, (juce_wchar) low.size())
+                    && low[(size_t) character].load (std::memory_order_relaxed) == ownCode)
+                    continue;
+
+                if (sourceOf (character) >= firstLender)
                     return false;
+            }
 
             return true;
         }
