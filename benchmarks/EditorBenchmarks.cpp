@@ -4,6 +4,8 @@
 #include "link/MidiPorts.h"
 #include "support/MessageLoop.h"
 #include "widgets/StyleSheet.h"
+#include "widgets/TypefaceFallback.h"
+#include "BinaryData.h"
 
 namespace
 {
@@ -146,6 +148,28 @@ namespace
         CustomLNF::setDefault (nullptr);
         presets.deletePreset (name);
     }
+
+    /** The first measure of a text of distinct characters that no typeface has, as a hostile
+        project's preset name may be: each is looked for among the installed typefaces once.
+    */
+    void FirstMeasureOfCharactersNoTypefaceHas (benchmark::State& state)
+    {
+        juce::String text;
+
+        for (int i = 0; i < state.range (0); ++i)
+            text += juce::String::charToString ((juce::juce_wchar) (0xe0200 + i));   // unassigned, in plane 14
+
+        const auto families = juce::Font::findAllTypefaceNames();
+
+        for (auto _ : state)
+        {
+            // A search and a typeface of their own each time, so that nothing is known yet.
+            const auto typeface = TypefaceFallback::withFallback (juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoCondensedRegular_ttf,
+                                                                                                         (size_t) BinaryData::RobotoCondensedRegular_ttfSize),
+                                                                  TypefaceFallback::ofFamilies (families));
+            benchmark::DoNotOptimize (typeface->getStringWidth (text));
+        }
+    }
 } // namespace
 
 // Argument 0: the plug-in's editor (1000 x 670); 1: the standalone program's, with its keyboard (1000 x 770).
@@ -157,3 +181,6 @@ BENCHMARK (MarkedNameFit)->Arg (36)->Arg (112)->Arg (1 << 20)->Unit (benchmark::
 
 // Argument 0: a Latin name; 1: a name of CJK and Hangul characters.
 BENCHMARK (PresetBoxAndListPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// Argument: the number of distinct characters.
+BENCHMARK (FirstMeasureOfCharactersNoTypefaceHas)->Arg (100)->Arg (10000)->Unit (benchmark::kMillisecond);

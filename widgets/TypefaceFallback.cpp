@@ -383,50 +383,74 @@ namespace
         }
 
     private:
-        struct Lender
+        /** A failed search opens every installed family: after this many, a character that no
+            lending typeface has is looked for no further, so that a text of many characters that
+            nothing has (a name in a hostile project, say) costs no more than this many searches.
+        */
+        static constexpr int maxFailedSearches = 256;
+
+        /** A family in a style, opened once for the whole search. */
+        struct Candidate
         {
             juce::String family, style;
-            juce::Typeface::Ptr typeface;
+            juce::Typeface::Ptr typeface;   // nullptr when the platform cannot open it
             std::unique_ptr<GlyphCheck> check;
+            bool lends = false;
         };
 
         juce::Typeface::Ptr search (juce_wchar character, const juce::String& style)
         {
             // Those that lend already first, so that one typeface draws a script throughout.
-            for (auto& lender : lending)
-                if (nearestStyle (lender.family, style) == lender.style && lender.check->hasGlyphFor (character))
-                    return lender.typeface;
+            for (auto* lender : lending)
+                if (nearestStyle (lender->family, style) == lender->style && lender->check->hasGlyphFor (character))
+                    return lender->typeface;
+
+            if (failedSearches >= maxFailedSearches)
+                return nullptr;
 
             if (! families.has_value())
                 families = installedFamilies();
 
             for (const auto& family : *families)
             {
-                const auto familyStyle = nearestStyle (family, style);
-                const auto alreadyLending = std::any_of (lending.begin(), lending.end(), [&] (const Lender& l)
-                {
-                    return l.family == family && l.style == familyStyle;
-                });
+                auto& candidate = candidateFor (family, nearestStyle (family, style));
 
-                if (alreadyLending)
+                if (candidate.typeface == nullptr || candidate.lends)
                     continue;
 
-                auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, familyStyle, 10.0f));
-
-                // A family that the platform lists but cannot open comes without a name.
-                if (typeface == nullptr || typeface->getName().isEmpty())
-                    continue;
-
-                auto check = std::make_unique<GlyphCheck> (*typeface);
-
-                if (check->canTell() && check->hasGlyphFor (character))
+                if (candidate.check->canTell() && candidate.check->hasGlyphFor (character))
                 {
-                    lending.push_back ({ family, familyStyle, typeface, std::move (check) });
-                    return typeface;
+                    candidate.lends = true;
+                    lending.push_back (&candidate);
+                    return candidate.typeface;
                 }
             }
 
+            ++failedSearches;
             return nullptr;
+        }
+
+        Candidate& candidateFor (const juce::String& family, const juce::String& style)
+        {
+            auto& candidate = candidates[std::make_pair (family, style)];
+
+            if (candidate == nullptr)
+            {
+                candidate = std::make_unique<Candidate>();
+                candidate->family = family;
+                candidate->style = style;
+
+                auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, style, 10.0f));
+
+                // A family that the platform lists but cannot open comes without a name.
+                if (typeface != nullptr && typeface->getName().isNotEmpty())
+                {
+                    candidate->typeface = typeface;
+                    candidate->check = std::make_unique<GlyphCheck> (*typeface);
+                }
+            }
+
+            return *candidate;
         }
 
         /** Every installed family, the platform's default sans-serif first: where it has the
@@ -444,7 +468,17 @@ namespace
             return names;
         }
 
-        static juce::String nearestStyle (const juce::String& family, const juce::String& wanted)
+        const juce::String& nearestStyle (const juce::String& family, const juce::String& wanted)
+        {
+            auto& nearest = nearestStyles[std::make_pair (family, wanted)];
+
+            if (nearest.isEmpty())
+                nearest = findNearestStyle (family, wanted);
+
+            return nearest;
+        }
+
+        static juce::String findNearestStyle (const juce::String& family, const juce::String& wanted)
         {
             const auto styles = juce::Font::findAllTypefaceStyles (family);
 
@@ -471,7 +505,10 @@ namespace
         juce::CriticalSection lock;
         bool searching = false;
         std::optional<juce::StringArray> families;
-        std::vector<Lender> lending;
+        std::map<std::pair<juce::String, juce::String>, std::unique_ptr<Candidate>> candidates;
+        std::map<std::pair<juce::String, juce::String>, juce::String> nearestStyles;
+        std::vector<Candidate*> lending;
+        int failedSearches = 0;
         std::map<std::pair<juce_wchar, juce::String>, juce::Typeface::Ptr> found;
     };
 
