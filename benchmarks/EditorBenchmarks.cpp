@@ -2,7 +2,10 @@
 
 #include "editor/PluginEditor.h"
 #include "link/MidiPorts.h"
+#include "support/MessageLoop.h"
 #include "widgets/StyleSheet.h"
+#include "widgets/TypefaceFallback.h"
+#include "BinaryData.h"
 
 namespace
 {
@@ -89,6 +92,84 @@ namespace
         for (auto _ : state)
             benchmark::DoNotOptimize (CustomLNF::fitKeepingEnd (lnf.mainFont, text, mark, 110.0f, 0.0f));
     }
+
+    /** One paint of the preset box and of its open pop-up list, which show a name in Latin (0) or
+        in Japanese, Chinese and Korean (1), whose characters the embedded typefaces lack.
+    */
+    void PresetBoxAndListPaint (benchmark::State& state)
+    {
+        EditorBench bench (false);
+        auto& presets = *bench.processor->presetManager;
+        const juce::String name (state.range (0) == 0 ? juce::CharPointer_UTF8 ("Warm Strings Piano")
+                                                      : juce::CharPointer_UTF8 ("ピアノ 音色 钢琴 피아노"));
+        presets.savePreset (name);
+
+        // As the editor shows them, with its look as the default.
+        CustomLNF look;
+        CustomLNF::setDefault (&look);
+
+        {
+            PresetPanel panel (presets);
+            panel.setBounds (660, 20, 400, 20);
+            auto& box = panel.presetBox;
+
+            juce::Label* label = nullptr;
+
+            for (auto* child : box.getChildren())
+                if (auto* field = dynamic_cast<juce::Label*> (child))
+                    label = field;
+
+            auto menu = *box.getRootMenu();
+            menu.setLookAndFeel (&box.getLookAndFeel());
+            juce::Component screen;
+            screen.setBounds (0, 0, 1600, 600);
+            menu.showMenuAsync (box.getLookAndFeel().getOptionsForComboBoxPopupMenu (box, *label)
+                                    .withParentComponent (&screen)
+                                    .withTargetScreenArea ({ 100, 100, 150, 20 }));
+            MessageLoop::runPendingMessages();
+
+            auto* list = screen.getChildComponent (0);
+            juce::Image boxImage (juce::Image::ARGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
+            juce::Image listImage (juce::Image::ARGB, juce::jmax (1, list->getWidth()), juce::jmax (1, list->getHeight()), true,
+                                   juce::SoftwareImageType());
+
+            for (auto _ : state)
+            {
+                juce::Graphics boxGraphics (boxImage);
+                box.paintEntireComponent (boxGraphics, true);
+                juce::Graphics listGraphics (listImage);
+                list->paintEntireComponent (listGraphics, true);
+            }
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            MessageLoop::runPendingMessages();
+        }
+
+        CustomLNF::setDefault (nullptr);
+        presets.deletePreset (name);
+    }
+
+    /** The first measure of a text of distinct characters that no typeface has, as a hostile
+        project's preset name may be: each is looked for among the installed typefaces once.
+    */
+    void FirstMeasureOfCharactersNoTypefaceHas (benchmark::State& state)
+    {
+        juce::String text;
+
+        for (int i = 0; i < state.range (0); ++i)
+            text += juce::String::charToString ((juce::juce_wchar) (0xe0200 + i));   // unassigned, in plane 14
+
+        const auto families = juce::Font::findAllTypefaceNames();
+
+        for (auto _ : state)
+        {
+            // A search and a typeface of their own each time, so that nothing is known yet.
+            const auto typeface = TypefaceFallback::withFallback (juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoCondensedRegular_ttf,
+                                                                                                         (size_t) BinaryData::RobotoCondensedRegular_ttfSize),
+                                                                  TypefaceFallback::ofFamilies (families));
+            benchmark::DoNotOptimize (typeface->getStringWidth (text));
+        }
+    }
 } // namespace
 
 // Argument 0: the plug-in's editor (1000 x 670); 1: the standalone program's, with its keyboard (1000 x 770).
@@ -97,3 +178,9 @@ BENCHMARK (EditorFullPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // Argument: the length of the name; the longest is as long as a restored state may make it.
 BENCHMARK (MarkedNameFit)->Arg (36)->Arg (112)->Arg (1 << 20)->Unit (benchmark::kMicrosecond);
+
+// Argument 0: a Latin name; 1: a name of CJK and Hangul characters.
+BENCHMARK (PresetBoxAndListPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// Argument: the number of distinct characters.
+BENCHMARK (FirstMeasureOfCharactersNoTypefaceHas)->Arg (100)->Arg (10000)->Unit (benchmark::kMillisecond);

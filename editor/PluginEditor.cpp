@@ -70,7 +70,7 @@ MyPluginAudioProcessorEditor::MyPluginAudioProcessorEditor (MyPluginAudioProcess
     , processorRef (processorToUse)
 {
     liveEditors.push_back (this);
-    juce::LookAndFeel::setDefaultLookAndFeel (&lnf);
+    CustomLNF::setDefault (&lnf);
 
     for (size_t i = 0; i < modPanels.size(); ++i)
         modPanelPtr[i] = &modPanels[i];
@@ -143,7 +143,7 @@ MyPluginAudioProcessorEditor::~MyPluginAudioProcessorEditor()
     presetPanel.showingState.onShown = nullptr;
 
     liveEditors.erase (std::remove (liveEditors.begin(), liveEditors.end(), this), liveEditors.end());
-    juce::LookAndFeel::setDefaultLookAndFeel (liveEditors.empty() ? nullptr : &liveEditors.back()->lnf);
+    CustomLNF::setDefault (liveEditors.empty() ? nullptr : &liveEditors.back()->lnf);
 
     keyboardState.removeListener (this);
 

@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # a display for the GUI tests, a window manager on it, a hand to drive it and a camera
     xvfb openbox xdotool imagemagick fonts-roboto-unhinted
+    # typefaces with the Chinese, Japanese and Korean characters that the embedded ones lack
+    fonts-droid-fallback fonts-lexi-gulim
 )
 
 missing=()

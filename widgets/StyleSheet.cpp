@@ -1,41 +1,46 @@
 #include "widgets/StyleSheet.h"
 
 #include "BinaryData.h"
+#include "widgets/TypefaceFallback.h"
 
 namespace
 {
-    /** Every look-and-feel object shares one typeface per embedded font: an editor holds dozens of
-        them, and reading the fonts anew for each made opening an editor slow. Released when JUCE shuts down.
+    /** The typefaces of the look-and-feel objects, made once and shared: an editor holds dozens of
+        objects, and reading a font anew for each made opening an editor slow. Each draws the
+        characters its font lacks from an installed typeface. Released when JUCE shuts down.
     */
-    class EmbeddedTypefaces final : public juce::DeletedAtShutdown
+    class SharedTypefaces final : public juce::DeletedAtShutdown
     {
     public:
-        ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+        ~SharedTypefaces() override { clearSingletonInstance(); }
 
-        juce::Typeface::Ptr get (const char* data, int size)
+        /** The typeface kept under the key; made by make, with the fallback, the first time. */
+        template <typename Make>
+        juce::Typeface::Ptr get (const juce::String& key, Make&& make)
         {
             const juce::ScopedLock sl (lock);
 
-            for (const auto& entry : typefaces)
-                if (entry.first == data)
-                    return entry.second;
+            if (const auto found = typefaces.find (key); found != typefaces.end())
+                return found->second;
 
-            typefaces.emplace_back (data, juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
-            return typefaces.back().second;
+            return typefaces.emplace (key, TypefaceFallback::withFallback (make())).first->second;
         }
 
-        JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+        JUCE_DECLARE_SINGLETON (SharedTypefaces, false)
 
     private:
         juce::CriticalSection lock;
-        std::vector<std::pair<const char*, juce::Typeface::Ptr>> typefaces;
+        std::map<juce::String, juce::Typeface::Ptr> typefaces;
     };
 
-    JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
+    JUCE_IMPLEMENT_SINGLETON (SharedTypefaces)
 
     juce::Typeface::Ptr embeddedTypeface (const char* data, int size)
     {
-        return EmbeddedTypefaces::getInstance()->get (data, size);
+        return SharedTypefaces::getInstance()->get ("embedded " + juce::String::toHexString ((juce::pointer_sized_int) data), [&]
+        {
+            return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        });
     }
 
     juce::Font fontFrom (const juce::Typeface::Ptr& typeface, float height)
@@ -90,6 +95,45 @@ CustomLNF::CustomLNF()
     , rotaryValueColour (0xffeb460a)
     , rotaryTrackColour (0xffd3d3d3)
 {
+}
+
+void CustomLNF::setDefault (CustomLNF* lnf)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (lnf);
+
+    if (lnf == nullptr)
+        return;
+
+    // JUCE keeps the typeface it found for each font, through whichever look was the default
+    // then, and the one of its default font apart. Where JUCE's own look found those of its
+    // default fonts, as before the first editor opened, all are found anew, and those fonts at
+    // once: found through a look of ours, they are kept even once it has gone, so that opening
+    // another editor reads no font file again.
+    const auto defaultFontsAreOurs = []
+    {
+        const auto sans = juce::Font::getDefaultSansSerifFontName();
+        const juce::Font fonts[] = { juce::Font(), juce::Font (10.0f), juce::Font (sans, "Regular", 10.0f), juce::Font (sans, "Bold", 10.0f) };
+
+        return std::all_of (std::begin (fonts), std::end (fonts), [] (const juce::Font& font)
+        {
+            return TypefaceFallback::isWithFallback (*font.getTypefacePtr());
+        });
+    };
+
+    if (! defaultFontsAreOurs())
+    {
+        juce::Typeface::clearTypefaceCache();
+        defaultFontsAreOurs();
+    }
+}
+
+juce::Typeface::Ptr CustomLNF::getTypefaceForFont (const juce::Font& font)
+{
+    // Kept, so that finding them anew for each editor that opens reads no font file again.
+    return SharedTypefaces::getInstance()->get ("platform " + font.getTypefaceName() + "/" + font.getTypefaceStyle(), [&]
+    {
+        return LookAndFeel_V4::getTypefaceForFont (font);
+    });
 }
 
 //==============================================================================

@@ -3,7 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The system's look-and-feel: Roboto Condensed typefaces from the embedded fonts, five fonts and
-    the palette as plain members, and the drawing of every stock control in the editor.
+    the palette as plain members, and the drawing of every stock control in the editor. Every
+    typeface it gives draws a character it lacks with the glyph of an installed typeface that has
+    it (see TypefaceFallback).
 
     No JUCE colour identifier is set: findColour keeps LookAndFeel_V4's defaults, and the palette
     reaches the screen only through code that reads the members by name.
@@ -12,6 +14,17 @@ class CustomLNF : public juce::LookAndFeel_V4
 {
 public:
     CustomLNF();
+
+    /** Makes the look-and-feel the default (nullptr: JUCE's own). The typefaces that JUCE keeps
+        for its fonts are then found anew through its getTypefaceForFont: JUCE's dialogs and alert
+        windows draw in typefaces that fill in what they lack.
+    */
+    static void setDefault (CustomLNF*);
+
+    /** The platform's typeface for a font, as JUCE finds it, drawing each character it lacks from
+        another installed typeface, as the embedded typefaces do.
+    */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     //==============================================================================
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,

@@ -595,7 +595,7 @@ namespace
         /** Starts the processor on a folder of presets: name, cutoff and age in minutes, each file
             holding only its cutoff, as another program may have written it.
         */
-        void startWith (std::initializer_list<std::tuple<const char*, float, int>> presetsToWrite)
+        void startWith (std::initializer_list<std::tuple<juce::String, float, int>> presetsToWrite)
         {
             ASSERT_TRUE (folder.createDirectory());
 
@@ -1672,6 +1672,32 @@ namespace
         return nullptr;
     }
 
+    /** The box's own list, laid out by the box's look as the box shows it, in a component of the
+        test's instead of a window of its own; nullptr unless it opens with a row for each entry.
+    */
+    juce::Component* openListOf (juce::ComboBox& box, juce::Component& screen)
+    {
+        auto* label = findChild<juce::Label> (box);
+
+        if (label == nullptr)
+            return nullptr;
+
+        auto& look = box.getLookAndFeel();
+        auto menu = *box.getRootMenu();
+        menu.setLookAndFeel (&look);
+
+        // The box ticks its selected entry as it opens the list.
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            it.getItem().isTicked = it.getItem().itemID == box.getSelectedId();
+
+        screen.setBounds (0, 0, 1600, 600);
+        menu.showMenuAsync (look.getOptionsForComboBoxPopupMenu (box, *label).withParentComponent (&screen)
+                                                                           .withTargetScreenArea ({ 100, 100, 150, 20 }));
+        runPendingMessages();
+        auto* list = screen.getNumChildComponents() == 1 ? screen.getChildComponent (0) : nullptr;
+        return list != nullptr && list->getNumChildComponents() == box.getNumItems() ? list : nullptr;
+    }
+
     /** The "file:" field of a file dialog. */
     juce::TextEditor* fileNameFieldOf (juce::Component& dialog)
     {
@@ -1858,6 +1884,7 @@ namespace
 {
     const juce::String longName ("Warm Strings Ensemble With Long Name");
     const juce::String overAHundred ("Evening Choir Over A Slow Pad, Layered With Warm Strings For The Second Verse, Saved Before The Big Rewrite Of It");
+    const juce::String longNameInOtherScripts (juce::CharPointer_UTF8 ("夕暮れの弦楽合奏と静かなピアノの長い名前"));
 
     /** The glyphs at the end of a box's text as its image shows them, left to right: "m" for a glyph
         with ink only above a line a quarter of the ascent over the baseline (the edit mark), "." for
@@ -1940,13 +1967,14 @@ TEST_F (PresetBarInEditor, ALongNameIsShortenedBeforeTheMarkInEveryStateOfTheBox
         { longName,        "PresetBox-LongName" },
         { overAHundred,    "PresetBox-OverAHundred" },
         { longName + " *", "PresetBox-LongNameEndingLikeTheMark" },
+        { longNameInOtherScripts, "PresetBox-LongNameInOtherScripts" },
     };
 
     for (const auto& n : names)
     {
         SCOPED_TRACE (n.name);
         const auto& name = n.name;
-        startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 }, { name.toRawUTF8(), 100.0f, 30 } });
+        startWith ({ { "DefaultPreset", 512.0f, 50 }, { "Lead", 300.0f, 40 }, { name, 100.0f, 30 } });
         const auto source = outside.getChildFile (name + ".preset");
         ASSERT_TRUE (source.replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"9\"/></Parameters>"));
         const auto broken = outside.getChildFile ("Broken.preset");
@@ -2030,7 +2058,7 @@ TEST_F (PresetBarInEditor, ALongNameIsShortenedBeforeTheMarkInEveryStateOfTheBox
 
 TEST_F (PresetBarInEditor, ThePopUpListShowsLongNamesWhole)
 {
-    startWith ({ { "DefaultPreset", 512.0f, 50 }, { longName.toRawUTF8(), 100.0f, 40 }, { overAHundred.toRawUTF8(), 200.0f, 30 } });
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { longName, 100.0f, 40 }, { overAHundred, 200.0f, 30 } });
     presets().loadPreset (longName);
     openBar();
     auto& box = bar().presetBox;
@@ -2042,34 +2070,18 @@ TEST_F (PresetBarInEditor, ThePopUpListShowsLongNamesWhole)
         if (marked)
             edit (cutoffId, 77.0f);
 
-        // The box's own list, laid out by the box's look as the box shows it, in a component of the
-        // test's instead of a window of its own.
-        auto* label = findChild<juce::Label> (box);
-        ASSERT_NE (label, nullptr);
-        auto& look = box.getLookAndFeel();
-        auto menu = *box.getRootMenu();
-        menu.setLookAndFeel (&look);
-
-        // The box ticks its selected entry as it opens the list.
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            it.getItem().isTicked = it.getItem().itemID == box.getSelectedId();
-
         juce::Component screen;
-        screen.setBounds (0, 0, 1600, 600);
-        menu.showMenuAsync (look.getOptionsForComboBoxPopupMenu (box, *label).withParentComponent (&screen)
-                                                                           .withTargetScreenArea ({ 100, 100, 150, 20 }));
-        runPendingMessages();
-        ASSERT_EQ (screen.getNumChildComponents(), 1);
-        auto& list = *screen.getChildComponent (0);
-        ASSERT_EQ (list.getNumChildComponents(), box.getNumItems());
-        keepImage (WidgetTest::paint (list), marked ? "PresetList-marked" : "PresetList");
+        auto* const list = openListOf (box, screen);
+        ASSERT_NE (list, nullptr);
+        keepImage (WidgetTest::paint (*list), marked ? "PresetList-marked" : "PresetList");
+        auto& look = box.getLookAndFeel();
 
         // Each row shows exactly what its drawing shows with all the room it could want.
         for (int i = 0; i < box.getNumItems(); ++i)
         {
             const auto text = box.getItemText (i);
             SCOPED_TRACE (text);
-            auto& row = *list.getChildComponent (i);
+            auto& row = *list->getChildComponent (i);
             const auto chosen = box.getItemId (i) == box.getSelectedId();
 
             const auto roomy = WidgetTest::paintWith (4000, row.getHeight(), [&] (juce::Graphics& g)
@@ -2090,4 +2102,207 @@ TEST_F (PresetBarInEditor, ThePopUpListShowsLongNamesWhole)
         juce::PopupMenu::dismissAllActiveMenus();
         runPendingMessages();
     }
+}
+
+//==============================================================================
+namespace
+{
+    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+    /** Names in scripts that the embedded typefaces lack, and one that mixes them with Latin. */
+    const juce::String japaneseName = utf8 ("ピアノ 音色");
+    const juce::String chineseName = utf8 ("钢琴 音色");
+    const juce::String koreanName = utf8 ("피아노 음색");
+    const juce::String mixedName = utf8 ("ピアノ 音色 Piano");
+    const juce::String namesInOtherScripts[] = { japaneseName, chineseName, koreanName, mixedName };
+} // namespace
+
+TEST_F (PresetBarInEditor, ANameInAnotherScriptShowsEveryCharacterInTheBoxAndTheList)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { japaneseName, 100.0f, 40 }, { chineseName, 200.0f, 30 },
+                 { koreanName, 300.0f, 20 }, { mixedName, 400.0f, 10 } });
+    openBar();
+    auto& box = bar().presetBox;
+    auto* label = findChild<juce::Label> (box);
+    ASSERT_NE (label, nullptr);
+
+    // Every name whole in the box, picked, then marked as edited: each character, the mark's too,
+    // is drawn by a glyph of its own.
+    for (const auto& name : namesInOtherScripts)
+    {
+        for (const auto marked : { false, true })
+        {
+            const auto shown = marked ? name + " *" : name;
+            SCOPED_TRACE (shown);
+            pick (name);
+
+            if (marked)
+                edit (cutoffId, 77.0f);
+
+            expectBox (shown, marked ? "" : name, __LINE__);
+            const auto image = WidgetTest::paint (box);
+            keepImage (image, "PresetBox-OtherScript" + juce::String ((int) (&name - namesInOtherScripts)) + (marked ? "-marked" : ""));
+
+            const auto drawn = readText (box, image);
+            EXPECT_LT (drawn.lastInkColumn, drawn.textArea.getRight());
+            EXPECT_FALSE (drawn.glyphs.contains (".")) << "shortened: " << drawn.glyphs;
+
+            EXPECT_EQ (WidgetTest::charactersDrawnAsBoxes (shown, [&] (const juce::String& text)
+            {
+                label->setText (text, juce::dontSendNotification);
+                return WidgetTest::paint (box);
+            }), "");
+
+            label->setText (shown, juce::dontSendNotification);
+        }
+    }
+
+    // The box's own list, with the mixed name ticked.
+    juce::Component screen;
+    auto* const list = openListOf (box, screen);
+    ASSERT_NE (list, nullptr);
+    keepImage (WidgetTest::paint (*list), "PresetList-OtherScripts");
+    auto& look = box.getLookAndFeel();
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        const auto text = box.getItemText (i);
+
+        if (! std::count (std::begin (namesInOtherScripts), std::end (namesInOtherScripts), text))
+            continue;
+
+        SCOPED_TRACE (text);
+        auto& row = *list->getChildComponent (i);
+        const auto chosen = box.getItemId (i) == box.getSelectedId();
+        const auto drawRow = [&] (const juce::String& rowText)
+        {
+            return WidgetTest::paintWith (row.getWidth(), row.getHeight(), [&] (juce::Graphics& g)
+            {
+                look.drawPopupMenuItem (g, row.getLocalBounds(), false, true, chosen, chosen, false, rowText, {}, nullptr, nullptr);
+            });
+        };
+
+        EXPECT_TRUE (WidgetTest::sameImage (WidgetTest::paint (row), drawRow (text)));
+        EXPECT_EQ (WidgetTest::charactersDrawnAsBoxes (text, drawRow), "");
+    }
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    runPendingMessages();
+}
+
+TEST_F (PresetBarInEditor, AMessageBoxShowsEveryCharacterOfANameInAnotherScript)
+{
+    // A display of the test run's own: the alert is a window of its own.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "JUCE's alert window needs a display";
+
+    startWith ({ { "DefaultPreset", 512.0f, 50 } });
+
+    for (const auto& name : namesInOtherScripts)
+        ASSERT_TRUE (presetFileOf (name).replaceWithText ("<Parameters><PARAM id=\"FLT_CUTOFF\" value=\"5\"/>"));
+
+    openBar();
+    bar().showMessageBox = nullptr;
+    bar().loadPresetList();
+    runPendingMessages();
+
+    for (const auto& name : namesInOtherScripts)
+    {
+        SCOPED_TRACE (name);
+        pick (name);
+
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (alert, nullptr) << "no message box opened";
+        // Its description is the title and the message, as JUCE makes it for accessibility.
+        const auto message = alert->getDescription().fromFirstOccurrenceOf (alert->getName() + ". ", false, false);
+        const auto nameAt = message.indexOf (name);
+        ASSERT_GE (nameAt, 0) << message;
+
+        // The same box with another name in its message, made as the bar makes it; above its
+        // button, which shows whether it has the keyboard.
+        const auto messageBoxNaming = [&] (const juce::String& otherName)
+        {
+            juce::AlertWindow box (alert->getName(), message.replaceSection (nameAt, name.length(), otherName),
+                                   juce::MessageBoxIconType::WarningIcon, editor.get());
+            box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+            auto* button = findChild<juce::TextButton> (box);
+            return WidgetTest::paint (box).getClippedImage (box.getLocalBounds().withBottom (button != nullptr ? button->getY() : 0));
+        };
+
+        const auto image = WidgetTest::paint (*alert);
+        keepImage (image, "FailureMessage-OtherScript" + juce::String ((int) (&name - namesInOtherScripts)));
+        auto* button = findChild<juce::TextButton> (*alert);
+        ASSERT_NE (button, nullptr);
+        EXPECT_TRUE (WidgetTest::sameImage (image.getClippedImage (alert->getLocalBounds().withBottom (button->getY())), messageBoxNaming (name)));
+        EXPECT_EQ (WidgetTest::charactersDrawnAsBoxes (name, messageBoxNaming), "");
+
+        alert->triggerButtonClick ("OK");
+        runPendingMessages();
+        ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+}
+
+TEST_F (PresetBarInEditor, TheSaveDialogShowsEveryCharacterOfTheNamesItListsAndOfTheNameTyped)
+{
+    startWith ({ { "DefaultPreset", 512.0f, 50 }, { japaneseName, 100.0f, 40 }, { chineseName, 200.0f, 30 },
+                 { koreanName, 300.0f, 20 }, { mixedName, 400.0f, 10 } });
+    openBar();
+
+    // JUCE's own dialog, built as juce::FileChooser builds it where the platform has none.
+    juce::WildcardFileFilter filter ("*.preset", {}, {});
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                        folder, &filter, nullptr);
+    juce::FileChooserDialogBox dialog ("Please enter the name of the preset to save", {}, browser, false,
+                                       browser.findColour (juce::AlertWindow::backgroundColourId));
+    dialog.setSize (600, 500);
+
+    auto* list = dynamic_cast<juce::FileListComponent*> (browser.getDisplayComponent());
+    ASSERT_NE (list, nullptr);
+    auto& contents = list->directoryContentsList;
+    ASSERT_TRUE (WidgetTest::runLoopUntil ([&] { return ! contents.isStillLoading() && contents.getNumFiles() == 5; }));
+    runPendingMessages();
+
+    auto* field = fileNameFieldOf (dialog);
+    ASSERT_NE (field, nullptr);
+    field->setText (mixedName, false);
+    keepImage (WidgetTest::paint (dialog), "SaveDialog-OtherScripts");
+
+    auto checked = 0;
+
+    for (int i = 0; i < contents.getNumFiles(); ++i)
+    {
+        const auto file = contents.getFile (i);
+
+        if (! std::count (std::begin (namesInOtherScripts), std::end (namesInOtherScripts), file.getFileNameWithoutExtension()))
+            continue;
+
+        SCOPED_TRACE (file.getFileName());
+        auto* row = list->getComponentForRowNumber (i);
+        ASSERT_NE (row, nullptr);
+
+        // The row as the list draws it, with another file name.
+        const auto drawRow = [&] (const juce::String& fileName)
+        {
+            return WidgetTest::paintWith (row->getWidth(), row->getHeight(), [&] (juce::Graphics& g)
+            {
+                row->getLookAndFeel().drawFileBrowserRow (g, row->getWidth(), row->getHeight(), file, fileName, nullptr,
+                                                          juce::File::descriptionOfSizeInBytes (file.getSize()),
+                                                          file.getLastModificationTime().formatted ("%d %b '%y %H:%M"),
+                                                          false, false, i, *list);
+            });
+        };
+
+        EXPECT_TRUE (WidgetTest::sameImage (WidgetTest::paint (*row), drawRow (file.getFileName())));
+        EXPECT_EQ (WidgetTest::charactersDrawnAsBoxes (file.getFileName(), drawRow), "");
+        ++checked;
+    }
+
+    EXPECT_EQ (checked, 4);
+
+    EXPECT_EQ (WidgetTest::charactersDrawnAsBoxes (mixedName, [field] (const juce::String& text)
+    {
+        field->setText (text, false);
+        return WidgetTest::paint (*field);
+    }), "");
 }

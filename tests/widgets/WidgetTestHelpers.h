@@ -107,6 +107,30 @@ namespace WidgetTest
         return true;
     }
 
+    /** The characters of the text that a drawing shows as the missing-glyph box, other than
+        spaces: each is replaced in turn by a code point that no typeface has, which draws as that
+        box, and where the image stays the same the character was drawn as the box too.
+    */
+    template <typename Draw>
+    juce::String charactersDrawnAsBoxes (const juce::String& text, Draw&& draw)
+    {
+        const juce::Image image = draw (text);
+        juce::String boxes;
+
+        for (int i = 0; i < text.length(); ++i)
+        {
+            if (text[i] == ' ')
+                continue;
+
+            const auto unassigned = juce::String::charToString ((juce::juce_wchar) (0x2fe0 + i % 16));
+
+            if (sameImage (image, draw (text.substring (0, i) + unassigned + text.substring (i + 1))))
+                boxes << juce::String::charToString (text[i]);
+        }
+
+        return boxes;
+    }
+
     /** The pixel on a knob arc at the angle (radians, clockwise from 12 o'clock). */
     inline juce::Point<int> pointOnArc (float cx, float cy, float radius, float angle)
     {
