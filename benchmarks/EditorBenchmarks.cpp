@@ -108,45 +108,64 @@ namespace
         CustomLNF look;
         CustomLNF::setDefault (&look);
 
+        const juce::ScopeGuard cleanUp { [&presets, &name]
         {
-            PresetPanel panel (presets);
-            panel.setBounds (660, 20, 400, 20);
-            auto& box = panel.presetBox;
+            CustomLNF::setDefault (nullptr);
+            presets.deletePreset (name);
+        } };
 
-            juce::Label* label = nullptr;
+        PresetPanel panel (presets);
+        panel.setBounds (660, 20, 400, 20);
+        auto& box = panel.presetBox;
 
-            for (auto* child : box.getChildren())
-                if (auto* field = dynamic_cast<juce::Label*> (child))
-                    label = field;
+        juce::Label* label = nullptr;
 
-            auto menu = *box.getRootMenu();
-            menu.setLookAndFeel (&box.getLookAndFeel());
-            juce::Component screen;
-            screen.setBounds (0, 0, 1600, 600);
-            menu.showMenuAsync (box.getLookAndFeel().getOptionsForComboBoxPopupMenu (box, *label)
-                                    .withParentComponent (&screen)
-                                    .withTargetScreenArea ({ 100, 100, 150, 20 }));
-            MessageLoop::runPendingMessages();
+        for (auto* child : box.getChildren())
+            if (auto* field = dynamic_cast<juce::Label*> (child))
+                label = field;
 
-            auto* list = screen.getChildComponent (0);
-            juce::Image boxImage (juce::Image::ARGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
-            juce::Image listImage (juce::Image::ARGB, juce::jmax (1, list->getWidth()), juce::jmax (1, list->getHeight()), true,
-                                   juce::SoftwareImageType());
-
-            for (auto _ : state)
-            {
-                juce::Graphics boxGraphics (boxImage);
-                box.paintEntireComponent (boxGraphics, true);
-                juce::Graphics listGraphics (listImage);
-                list->paintEntireComponent (listGraphics, true);
-            }
-
-            juce::PopupMenu::dismissAllActiveMenus();
-            MessageLoop::runPendingMessages();
+        if (label == nullptr)
+        {
+            state.SkipWithError ("the box has no text field");
+            return;
         }
 
-        CustomLNF::setDefault (nullptr);
-        presets.deletePreset (name);
+        auto menu = *box.getRootMenu();
+        menu.setLookAndFeel (&box.getLookAndFeel());
+        juce::Component screen;
+        screen.setBounds (0, 0, 1600, 600);
+
+        const juce::ScopeGuard closeTheList { []
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            MessageLoop::runPendingMessages();
+        } };
+
+        menu.showMenuAsync (box.getLookAndFeel().getOptionsForComboBoxPopupMenu (box, *label)
+                                .withParentComponent (&screen)
+                                .withTargetScreenArea ({ 100, 100, 150, 20 }));
+
+        // The list is there as soon as it is shown, and is taken before the message loop runs:
+        // with no window of the process in front, the loop's next look at the mouse closes it.
+        const juce::Component::SafePointer<juce::Component> list (screen.getChildComponent (0));
+
+        if (list == nullptr)
+        {
+            state.SkipWithError ("the list did not open");
+            return;
+        }
+
+        juce::Image boxImage (juce::Image::ARGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
+        juce::Image listImage (juce::Image::ARGB, juce::jmax (1, list->getWidth()), juce::jmax (1, list->getHeight()), true,
+                               juce::SoftwareImageType());
+
+        for (auto _ : state)
+        {
+            juce::Graphics boxGraphics (boxImage);
+            box.paintEntireComponent (boxGraphics, true);
+            juce::Graphics listGraphics (listImage);
+            list->paintEntireComponent (listGraphics, true);
+        }
     }
 
     /** The first measure of a text of distinct characters that no typeface has, as a hostile
