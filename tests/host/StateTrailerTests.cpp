@@ -19,13 +19,25 @@ namespace
     {
         const auto textSize = (size_t) trailerText.length();
         const auto* bytes = static_cast<const char*> (chunk.getData());
-        EXPECT_GT (chunk.getSize(), textSize + 16);
-        EXPECT_EQ (juce::String (bytes + chunk.getSize() - textSize, textSize), trailerText);
 
-        const auto privateSize = (size_t) juce::ByteOrder::littleEndianInt64 (bytes + chunk.getSize() - textSize - 8);
-        const auto pluginsSize = chunk.getSize() - textSize - 16 - privateSize;
+        // The test's own reading is bounded too: a chunk without a whole trailer gives no parts.
+        if (chunk.getSize() <= textSize + 16 || juce::String (bytes + chunk.getSize() - textSize, textSize) != trailerText)
+        {
+            ADD_FAILURE() << "the chunk ends in no trailer";
+            return {};
+        }
 
-        return { juce::MemoryBlock (bytes, pluginsSize), juce::MemoryBlock (bytes + pluginsSize + 8, privateSize) };
+        const auto privateSize = juce::ByteOrder::littleEndianInt64 (bytes + chunk.getSize() - textSize - 8);
+
+        if (privateSize > chunk.getSize() - textSize - 16)
+        {
+            ADD_FAILURE() << "the trailer's size does not fit the chunk";
+            return {};
+        }
+
+        const auto pluginsSize = chunk.getSize() - textSize - 16 - (size_t) privateSize;
+
+        return { juce::MemoryBlock (bytes, pluginsSize), juce::MemoryBlock (bytes + pluginsSize + 8, (size_t) privateSize) };
     }
 
     juce::MemoryBlock withTrailer (const juce::MemoryBlock& plugins, const juce::MemoryBlock& privateData, juce::uint64 sizeWord)
@@ -206,6 +218,8 @@ TEST (HostedStateTrailer, PrivateDataWhoseCountsDoNotFitIsIgnored)
         original->getStateInformation (hostState);
         plugins = partsOf (HostedPlugin::componentChunk (hostState)).plugins;
     }
+
+    ASSERT_FALSE (plugins.isEmpty());
 
     Seen alone;
     {
