@@ -5,7 +5,10 @@
 #include "support/MessageLoop.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace
@@ -41,18 +44,21 @@ namespace
     const char* const reportProperties[2][5] = { { "MOD_SLOT", "OSC_SLOT", "EG_SLOT", "LFO_SLOT", nullptr },
                                                  { "MOD_PARAM", "OSC_PARAM", "EG_PARAM", "LFO_PARAM", "FLT_PARAM" } };
 
-    /** Ends the process when the threads do not finish: a deadlock must not hang the suite. */
+    /** Ends the process when the threads do not finish, saying how far each one got: a deadlock
+        must not hang the suite.
+    */
     class Watchdog
     {
     public:
-        explicit Watchdog (int seconds)
-            : thread ([this, seconds]
+        Watchdog (int seconds, std::function<std::string()> describeProgress)
+            : thread ([this, seconds, describe = std::move (describeProgress)]
               {
                   std::unique_lock<std::mutex> sl (lock);
 
                   if (! finished.wait_for (sl, std::chrono::seconds (seconds), [this] { return done; }))
                   {
-                      std::fprintf (stderr, "ConcurrentStress: the threads did not finish within %d s (deadlock?)\n", seconds);
+                      std::fprintf (stderr, "ConcurrentStress: the threads did not finish within %d s (deadlock?): %s\n",
+                                    seconds, describe().c_str());
                       std::abort();
                   }
               })
@@ -76,6 +82,29 @@ namespace
         bool done = false;
         std::thread thread;
     };
+
+    /** Waits until the message thread has run everything posted to it before the call. */
+    bool waitForMessageThread (int timeoutMilliseconds = 10000)
+    {
+        struct Marker
+        {
+            std::mutex lock;
+            std::condition_variable reached;
+            bool ran = false;
+        };
+
+        const auto marker = std::make_shared<Marker>();
+
+        juce::MessageManager::callAsync ([marker]
+        {
+            const std::lock_guard<std::mutex> sl (marker->lock);
+            marker->ran = true;
+            marker->reached.notify_all();
+        });
+
+        std::unique_lock<std::mutex> sl (marker->lock);
+        return marker->reached.wait_for (sl, std::chrono::milliseconds (timeoutMilliseconds), [&] { return marker->ran; });
+    }
 } // namespace
 
 /** The synthesizer floods the input while the message thread loads presets and a host thread
@@ -128,12 +157,17 @@ protected:
 
 TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
 {
-    const Watchdog watchdog (300);
-
     // Each thread does at least this much, and goes on while the others are still busy.
     constexpr int minIncoming = 6000, minAutomation = 1500, minLoads = 40, stateEvery = 50;
-    std::atomic<int> writersRunning { 2 }, numIncoming { 0 }, numAutomation { 0 };
-    std::atomic<bool> stop { false };
+    std::atomic<int> writersRunning { 2 }, numIncoming { 0 }, numAutomation { 0 }, numLoads { 0 };
+    std::atomic<bool> stop { false }, draining { false };
+
+    const Watchdog watchdog (300, [&]
+    {
+        return std::to_string (numIncoming) + " incoming, " + std::to_string (numAutomation) + " automation, "
+             + std::to_string (numLoads) + " loads, " + std::to_string (writersRunning) + " writers running"
+             + (stop ? ", stopping" : "") + (draining ? ", the message thread running its messages" : "");
+    });
 
     // What each writer wrote last, read once the writers have finished.
     Values incomingLast, automationLast;
@@ -174,11 +208,14 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
 
         for (int i = 0; i < minIncoming || ! stop; ++i, ++numIncoming)
         {
-            // A flood, but one that the input thread keeps up with while the others run.
+            // A flood, but one that the input thread and the message thread keep up with while the
+            // others run: the message thread runs its messages until none is left, and the reports
+            // post one each, so a flood it never caught up with would keep it from ever stopping.
             if (i % 500 == 499)
             {
                 synth.waitUntilDelivered();
                 noteEdit (latestEditEnd, applies.load());
+                waitForMessageThread();
             }
 
             if (i % 10 == 9)
@@ -248,7 +285,6 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
 
     // The message thread: preset loads, and the posted report writes, bar updates and timers in between.
     PresetPanel bar (*processor->presetManager);
-    int numLoads = 0;
 
     while (writersRunning > 0)
     {
@@ -256,7 +292,9 @@ TEST_F (ConcurrentStress, InputPresetsAutomationAndStateTogether)
         const auto name = "Stress" + juce::String (lastLoaded);
         apply ([&] { processor->presetManager->loadPreset (name); }, name, false);
         ++numLoads;
+        draining = true;
         runPendingMessages();
+        draining = false;
 
         if (numLoads >= minLoads && numIncoming >= minIncoming && numAutomation >= minAutomation)
             stop = true;
