@@ -20,9 +20,9 @@
 //   keys            once Return and space have arrived and what they posted has run (or a few
 //                   seconds on): "return <name>" and "space <name>", the component that each key
 //                   reached first, "-" when it reached none
-//   dialog          once the load button's dialog (JUCE's own file chooser) shows: "cancel x y",
-//                   the screen centre of its Cancel button ("cancel -" when none showed within
-//                   ten seconds), and "focusAtOpening <name>"
+//   dialog          once the load button's dialog (JUCE's own file chooser) shows and has the
+//                   keyboard (or ten seconds on): "cancel x y", the screen centre of its Cancel
+//                   button ("cancel -" when none showed), and "focusAtOpening <name>"
 //   closed          once the dialog has closed and the window has the keyboard again (or a few
 //                   seconds on): "keyboard 0|1", whether the window has it
 // Every answer also holds "focus <the focused component's name, or none>", "on <notes on in the
@@ -246,9 +246,11 @@ private:
 
         if (what == "dialog")
         {
+            // A person clicks into a dialog once it is in front: before the window manager has
+            // given it the keyboard, a click may only bring it there.
             auto* cancel = cancelButtonOnScreen();
 
-            if (cancel != nullptr ? ++heldFor <= settleTicks : waited <= 20 * 10)
+            if (cancel != nullptr && dialogHasKeyboard (*cancel) ? ++heldFor <= settleTicks : waited <= 20 * 10)
                 return {};
 
             return "cancel " + (cancel != nullptr ? point (cancel->getScreenBounds().getCentre()) : juce::String ("-")) + "\n"

@@ -21,7 +21,8 @@
 //   3. picks "Pad", hides the window, restores the Lead state, shows the window again;
 //   4. picks "Lead", minimises the window, restores the Pad state and activates the window again
 //      (skipped when nothing on the display minimises the window).
-// The load button opens JUCE's own file chooser. Once it is open the program writes dialog.txt,
+// The load button opens JUCE's own file chooser. Once it is open and has the keyboard (or ten
+// seconds on) the program writes dialog.txt,
 // with "cancel x y" (screen centre of its Cancel button) and "focusAtOpening <name>"; once it has
 // closed and the window has the keyboard again, closed.txt, with "keyboard 0|1" (whether the window
 // has it); when <folder>/keys-1-sent appears, keys-1.txt, once the Return and space keys have
@@ -325,12 +326,20 @@ private:
 
         if (! dialogDescribed)
         {
-            if (auto* cancel = cancelButtonOnScreen(); shown->dialogs.openings > 0 && cancel != nullptr && ++waited > settleTicks)
+            // Clicked once it is in front, as a person does: before the window manager has given
+            // it the keyboard, a click may only bring it there.
+            if (auto* cancel = cancelButtonOnScreen(); shown->dialogs.openings > 0 && cancel != nullptr)
             {
-                dialogDescribed = true;
-                waited = 0;
-                writeReport ("dialog.txt", "cancel " + point (cancel->getScreenBounds().getCentre()) + "\n"
-                                           + "focusAtOpening " + shown->dialogs.focusAtOpening + "\n");
+                if (dialogHasKeyboard (*cancel))
+                    ++ticksWithKeyboard;
+
+                if (ticksWithKeyboard > settleTicks || ++waited > 20 * 10)
+                {
+                    dialogDescribed = true;
+                    waited = ticksWithKeyboard = 0;
+                    writeReport ("dialog.txt", "cancel " + point (cancel->getScreenBounds().getCentre()) + "\n"
+                                               + "focusAtOpening " + shown->dialogs.focusAtOpening + "\n");
+                }
             }
 
             return;

@@ -119,6 +119,12 @@ namespace WindowApp
         return peer != nullptr && peer->isFocused();
     }
 
+    /** Whether the window manager has given the keyboard to the window of a dialog's component. */
+    inline bool dialogHasKeyboard (const juce::Component& partOfDialog)
+    {
+        return windowHasKeyboard (*partOfDialog.getTopLevelComponent());
+    }
+
     /** The preset bar's file dialogs as JUCE's own chooser, the one a person meets where the
         platform has none; counts the dialogs opened and answered.
     */
