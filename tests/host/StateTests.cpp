@@ -566,6 +566,13 @@ TEST (HostedState, SwitchWrittenBetweenOffAndOnReadsBackExactly)
         for (auto* parameter : switches)
         {
             SCOPED_TRACE (parameter->getName (64) + " written as " + juce::String (written));
+
+            // JUCE's host keeps what the plug-in reports from its own thread for its controller until
+            // its next timer tick; a tick that came after this write would hand the controller the
+            // switch's earlier value. A save hands it over now, as it does before every save.
+            juce::MemoryBlock saved;
+            plugin->getStateInformation (saved);
+
             parameter->setValueNotifyingHost (written);
             HostedPlugin::process (*plugin, {});
 
