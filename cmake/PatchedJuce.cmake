@@ -35,7 +35,7 @@ function (zorv_patch_juce_module module patchFile)
         string (APPEND stamp "${fileHash} ${file}\n")
     endforeach()
 
-    # An installed file that changes, and the patch, configure the build again.
+    # A build configures again by itself when one of these is newer than the last configuration.
     list (TRANSFORM installedFiles PREPEND "${installed}/" OUTPUT_VARIABLE installedPaths)
     set_property (DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patchFile}" ${installedPaths})
 
