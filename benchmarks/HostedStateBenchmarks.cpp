@@ -61,6 +61,11 @@ static void BM_HostedStateWithTenMegabytesOfPrivateData (benchmark::State& state
     const auto privateData = StateTrailer::distinctProperties (10000000 / 7);   // 7 bytes a property
     auto withPrivateData = StateTrailer::withTrailer (plain, privateData, privateData.getSize());
 
+    // The process's first block of 10 MB costs tens of milliseconds in fresh pages, whoever asks for
+    // it: one restore of each before timing, so that both are timed as every later one runs.
+    secondsToRestore (*component, plain);
+    secondsToRestore (*component, withPrivateData);
+
     double plainSeconds = 0.0, withPrivateDataSeconds = 0.0, copySeconds = 0.0;
 
     for (auto _ : state)
