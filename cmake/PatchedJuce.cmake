@@ -5,7 +5,7 @@
 find_program (ZORV_PATCH_PROGRAM patch)
 
 if (NOT ZORV_PATCH_PROGRAM)
-    message (FATAL_ERROR "The program \"patch\" is needed to mend JUCE's VST3 wrapper: install it (tools/install-deps.sh does).")
+    message (FATAL_ERROR "The program \"patch\" is needed to mend JUCE's modules: install it (tools/install-deps.sh does).")
 endif()
 
 # zorv_patch_juce_module (<module> <patch file> <target>...)
@@ -18,12 +18,27 @@ function (zorv_patch_juce_module module patchFile)
     set (copy "${copyRoot}/${module}")
     set (stampFile "${copyRoot}/${module}.stamp")
 
-    set_property (DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patchFile}")
+    if (NOT IS_DIRECTORY "${installed}")
+        message (FATAL_ERROR "JUCE's module ${module} is not in ${JUCE_MODULES_DIR}: ${patchFile} has nothing to mend.")
+    endif()
 
-    # The copy is made again only when JUCE or the patch has changed, so that a new configuration
-    # does not rebuild what is built from it.
+    # The copy is made from every file of the installed module: a change to any of them, a file
+    # added or removed, or a change to the patch makes it again. Otherwise it is kept as it is, so
+    # that a new configuration rebuilds nothing built from it.
+    file (GLOB_RECURSE installedFiles LIST_DIRECTORIES false RELATIVE "${installed}" "${installed}/*")
+    list (SORT installedFiles)
     file (SHA256 "${patchFile}" patchHash)
-    set (stamp "${JUCE_VERSION} ${installed} ${patchHash}")
+    set (stamp "JUCE ${JUCE_VERSION}\nmodule ${installed}\npatch ${patchHash}\n")
+
+    foreach (file IN LISTS installedFiles)
+        file (SHA256 "${installed}/${file}" fileHash)
+        string (APPEND stamp "${fileHash} ${file}\n")
+    endforeach()
+
+    # A build configures again by itself when one of these is newer than the last configuration.
+    list (TRANSFORM installedFiles PREPEND "${installed}/" OUTPUT_VARIABLE installedPaths)
+    set_property (DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patchFile}" ${installedPaths})
+
     set (oldStamp "")
 
     if (EXISTS "${stampFile}")
@@ -31,6 +46,10 @@ function (zorv_patch_juce_module module patchFile)
     endif()
 
     if (NOT oldStamp STREQUAL stamp OR NOT EXISTS "${copy}")
+        if (NOT oldStamp STREQUAL "")
+            message (STATUS "${module}: the installed module or ${patchFile} has changed; the patched copy is made again")
+        endif()
+
         file (REMOVE_RECURSE "${copy}" "${stampFile}")
         file (COPY "${installed}" DESTINATION "${copyRoot}")
 
@@ -44,8 +63,8 @@ function (zorv_patch_juce_module module patchFile)
             if (NOT result EQUAL 0)
                 file (REMOVE_RECURSE "${copy}")
                 message (FATAL_ERROR "The project's patch ${patchFile} does not apply to ${installed} "
-                                     "(JUCE ${JUCE_VERSION}); it was made for the wrapper of JUCE 7.0.5 and must be made "
-                                     "again for the one installed.\n${output}")
+                                     "(JUCE ${JUCE_VERSION}); it was made for the module ${module} of JUCE 7.0.5 and "
+                                     "must be made again for the one installed.\n${output}")
             endif()
         endforeach()
 
@@ -63,6 +82,12 @@ function (zorv_patch_juce_module module patchFile)
             if (at EQUAL 0)
                 string (REPLACE "${installed}/" "${copy}/" source "${source}")
                 math (EXPR numPointed "${numPointed} + 1")
+
+                # The copy keeps the installed files' times (GCC's #pragma once takes a copied
+                # header for the installed one only when both have the same time), and these may
+                # be older than what was built from the last copy: a new copy is built again by
+                # the stamp that it writes.
+                set_property (SOURCE "${source}" APPEND PROPERTY OBJECT_DEPENDS "${stampFile}")
             endif()
 
             list (APPEND pointedSources "${source}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. Release: unit tests, VST3 host test and standalone test (CTest), then the benchmarks;
+#   1. Release: unit tests, VST3 host test and standalone test (CTest), then the benchmarks (the
+#      VST3 bundle's among them, in its host);
 #   2. Debug with AddressSanitizer and UndefinedBehaviorSanitizer: the whole unit test suite, and the
 #      VST3 test host loading the bundle built the same way, for the restores of hostile state chunks;
 #   3. Debug with ThreadSanitizer: the concurrent tests;
@@ -84,6 +85,8 @@ releaseTests()
 benchmarks()
 {
     build/release/benchmarks/ZorvBenchmarks --benchmark_min_time=0.05 --benchmark_color=false
+    # The VST3 bundle in JUCE's VST3 host: its restore of a state with 10 MB of private data.
+    build/release/benchmarks/ZorvHostBenchmarks_artefacts/Release/ZorvHostBenchmarks --benchmark_min_time=0.05 --benchmark_color=false
 }
 
 sanitizerBuild() # <dir> <sanitizers> <build the plug-in: ON or OFF> <target>...

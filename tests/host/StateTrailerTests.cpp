@@ -1,55 +1,9 @@
 #include "HostedPlugin.h"
+#include "StateTrailer.h"
 
-/*  JUCE's VST3 wrapper ends every state chunk with a trailer of its own, after the plug-in's part:
-    eight zero bytes, its private data (the bypass), the private data's size as a 64-bit word and
-    the text "JUCEPrivateData". A project can carry a trailer whose size word is anything.
-*/
 namespace
 {
-    const juce::String trailerText ("JUCEPrivateData");
-
-    /** The two parts of a chunk as the wrapper writes it. */
-    struct Parts
-    {
-        juce::MemoryBlock plugins;
-        juce::MemoryBlock privateData;
-    };
-
-    Parts partsOf (const juce::MemoryBlock& chunk)
-    {
-        const auto textSize = (size_t) trailerText.length();
-        const auto* bytes = static_cast<const char*> (chunk.getData());
-
-        // The test's own reading is bounded too: a chunk without a whole trailer gives no parts.
-        if (chunk.getSize() <= textSize + 16 || juce::String (bytes + chunk.getSize() - textSize, textSize) != trailerText)
-        {
-            ADD_FAILURE() << "the chunk ends in no trailer";
-            return {};
-        }
-
-        const auto privateSize = juce::ByteOrder::littleEndianInt64 (bytes + chunk.getSize() - textSize - 8);
-
-        if (privateSize > chunk.getSize() - textSize - 16)
-        {
-            ADD_FAILURE() << "the trailer's size does not fit the chunk";
-            return {};
-        }
-
-        const auto pluginsSize = chunk.getSize() - textSize - 16 - (size_t) privateSize;
-
-        return { juce::MemoryBlock (bytes, pluginsSize), juce::MemoryBlock (bytes + pluginsSize + 8, (size_t) privateSize) };
-    }
-
-    juce::MemoryBlock withTrailer (const juce::MemoryBlock& plugins, const juce::MemoryBlock& privateData, juce::uint64 sizeWord)
-    {
-        juce::MemoryOutputStream out;
-        out.write (plugins.getData(), plugins.getSize());
-        out.writeInt64 (0);
-        out.write (privateData.getData(), privateData.getSize());
-        out.writeInt64 ((juce::int64) sizeWord);
-        out.write (trailerText.toRawUTF8(), (size_t) trailerText.length());
-        return out.getMemoryBlock();
-    }
+    using namespace StateTrailer;
 
     /** The plug-in's part of the chunk with its text cut short: a state that does not parse. */
     juce::MemoryBlock cutShort (const juce::MemoryBlock& plugins)
@@ -176,6 +130,8 @@ TEST (HostedStateTrailer, ASizeThatDoesNotFitTheChunkIsNotTrusted)
             { "the int maximum", 0x7fffffff },
             { "a size that wraps the rest to about 2 GB", chunkSize - 23 - 0x7ffffff0 },
             { "2^62", (juce::uint64) 1 << 62 },
+            { "the largest that fits the chunk", chunkSize - 31 },
+            { "one more than fits the chunk", chunkSize - 30 },
         };
 
         for (const auto& [sizeWordName, sizeWord] : sizeWords)
@@ -204,8 +160,9 @@ TEST (HostedStateTrailer, ASizeThatDoesNotFitTheChunkIsNotTrusted)
     }
 }
 
-// The private data is a tree in JUCE's binary form, and its counts come from the project too.
-TEST (HostedStateTrailer, PrivateDataWhoseCountsDoNotFitIsIgnored)
+// The private data is a tree in JUCE's binary form, and its counts and its size come from the
+// project too. JUCE reads a tree's properties in a time that grows with the square of their number.
+TEST (HostedStateTrailer, PrivateDataLargerThanJuceWritesOrWhoseCountsDoNotFitIsIgnored)
 {
     juce::MemoryBlock plugins;
     {
@@ -254,6 +211,25 @@ TEST (HostedStateTrailer, PrivateDataWhoseCountsDoNotFitIsIgnored)
         return out.getMemoryBlock();
     };
 
+    // The bypass set, with a text that makes the tree this many bytes long.
+    const auto ofSize = [&] (size_t numBytes)
+    {
+        juce::MemoryBlock data;
+
+        for (auto padding = 0; data.getSize() != numBytes; padding += (int) numBytes - (int) data.getSize())
+        {
+            juce::ValueTree privateData (trailerText);
+            privateData.setProperty (bypassName, true, nullptr);
+            privateData.setProperty ("Padding", juce::String::repeatedString ("x", padding), nullptr);
+
+            juce::MemoryOutputStream out;
+            privateData.writeToStream (out);
+            data = out.getMemoryBlock();
+        }
+
+        return data;
+    };
+
     struct Case
     {
         const char* name;
@@ -269,6 +245,10 @@ TEST (HostedStateTrailer, PrivateDataWhoseCountsDoNotFitIsIgnored)
         { "the least int as a count", tree ({ 0x84, 0, 0, 0, 0x80 }), 0.0f },
         { "an array of two billion values", withBypass ({ 1, 1 }, { 1, 6, 7, 4, 0, 0x94, 0x35, 0x77, 0 }), 0.0f },
         { "a name that runs to the end", tree ({ 1, 1, 'B', 'y' }), 0.0f },
+        { "300,000 distinct properties", distinctProperties (300000), 0.0f },
+        { "1,000,000 distinct properties", distinctProperties (1000000), 0.0f },
+        { "4096 bytes, the most that is read", ofSize (4096), 1.0f },
+        { "4097 bytes", ofSize (4097), 0.0f },
     };
 
     for (const auto& testCase : cases)
