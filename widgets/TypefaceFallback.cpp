@@ -403,7 +403,10 @@ namespace
                 if (coverage->has (character))
                     return ownCode;
 
-                canDrawBox = ! coverage->has (boxCharacter);
+                if (! ownLacksBox.has_value())
+                    ownLacksBox = ! coverage->has (boxCharacter);
+
+                canDrawBox = *ownLacksBox;
             }
 
             // Asked without the lock held: the search may open typefaces, which may come back here.
@@ -430,6 +433,7 @@ namespace
 
         juce::CriticalSection lock;
         std::unique_ptr<Coverage> coverage;
+        std::optional<bool> ownLacksBox;
         std::array<std::atomic<uint16_t>, 0x800> low {};
         std::map<juce_wchar, uint16_t> high;
 
@@ -634,7 +638,7 @@ namespace
 
         const Glyph& glyph (FT_UInt index)
         {
-            if (const auto found = glyphs.find (index); found != glyphs.end())
+            if (const auto found = loadedGlyphs.find (index); found != loadedGlyphs.end())
                 return found->second;
 
             Glyph loaded;
@@ -647,7 +651,7 @@ namespace
                     loaded.outline = outlineOf (face->glyph->outline, unitScale);
             }
 
-            return glyphs.emplace (index, std::move (loaded)).first->second;
+            return loadedGlyphs.emplace (index, std::move (loaded)).first->second;
         }
 
         /** The outline in units of ascent plus descent, y downwards. */
@@ -709,7 +713,7 @@ namespace
         const float unitScale, ascent;
 
         juce::CriticalSection lock;
-        std::unordered_map<FT_UInt, Glyph> glyphs;
+        std::unordered_map<FT_UInt, Glyph> loadedGlyphs;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FontFileTypeface)
     };

@@ -796,6 +796,29 @@ TEST_F (PresetBarInEditor, OpeningTheEditorKeepsTheSoundAndNamesIt)
           },
           "DefaultPreset", "DefaultPreset" },
         { "a restored name that no file has", false, [this] { restore (storedState ("Gone")); }, "Gone", "" },
+        { "a host state named with 100,000 distinct code points, which no file can carry", false, [this]
+          {
+              juce::String name;
+
+              for (juce::juce_wchar c = 0; c < 100000; ++c)
+                  name += juce::String::charToString (0x40000 + c);   // unassigned: no typeface has them
+
+              presets().loadPreset ("Lead");
+              const auto chunk = storedState (name);
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+              ASSERT_EQ (cutoff(), 300.0f);
+          },
+          "", "" },
+        { "the standalone program's last state, named one byte longer than a file takes", true, [this]
+          {
+              presets().loadPreset ("Old");
+              const auto chunk = storedState (juce::String::repeatedString ("x", 236));
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+              ASSERT_EQ (cutoff(), 5.0f);
+          },
+          "", "" },
     };
 
     for (const auto& c : cases)
