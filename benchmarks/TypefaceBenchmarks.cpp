@@ -2,6 +2,7 @@
 
 #include "EditorBench.h"
 #include "TypefaceBenchmarks.h"
+#include "support/DistinctCharacters.h"
 #include "support/MessageLoop.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/TypefaceFallback.h"
@@ -41,12 +42,7 @@ namespace
         if (script == 1)
             return ideographs (78) + "A";
 
-        juce::String text;
-
-        for (int i = 0; i < 58; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) (0xe0200 + i));
-
-        return text + "abc";
+        return DistinctCharacters::from (0xe0200, 58) + "abc";
     }
 
     long residentKilobytes()
@@ -111,10 +107,7 @@ namespace
     */
     void FirstMeasureOfCharactersNoTypefaceHas (benchmark::State& state)
     {
-        juce::String text;
-
-        for (int i = 0; i < state.range (0); ++i)
-            text += juce::String::charToString ((juce::juce_wchar) (0xe0200 + i));   // unassigned, in plane 14
+        const auto text = DistinctCharacters::from (0xe0200, (int) state.range (0));   // unassigned, in plane 14
 
         for (auto _ : state)
         {

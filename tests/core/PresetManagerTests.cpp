@@ -2,6 +2,7 @@
 
 #include "core/PresetManager.h"
 #include "support/BinaryAttributes.h"
+#include "support/DistinctCharacters.h"
 #include "support/OverlongExponents.h"
 #include "support/SpecialFiles.h"
 
@@ -1226,20 +1227,11 @@ TEST_F (PresetFiles, ARestoredNameThatNoPresetFileCanCarryNamesNoPresetAndTheSou
 {
     start();
 
-    juce::String distinct;
+    // CJK ideographs and what follows them, 4 bytes each.
+    const auto distinct = DistinctCharacters::from (0x20000, 100000);
 
-    for (juce::juce_wchar c = 0; c < 100000; ++c)
-        distinct += juce::String::charToString (0x20000 + c);   // CJK ideographs and what follows them, 4 bytes each
-
-    const auto ideographs = [] (int count)
-    {
-        juce::String name;
-
-        for (int i = 0; i < count; ++i)
-            name += juce::String::charToString ((juce::juce_wchar) (0x4e00 + i));   // 3 bytes each
-
-        return name;
-    };
+    // Ideographs, 3 bytes each.
+    const auto ideographs = [] (int count) { return DistinctCharacters::from (0x4e00, count); };
 
     const struct
     {

@@ -4,6 +4,7 @@
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
 #include "support/BinaryAttributes.h"
+#include "support/DistinctCharacters.h"
 #include "support/PngFile.h"
 #include "support/SpecialFiles.h"
 #include "widgets/StyleSheet.h"
@@ -798,13 +799,8 @@ TEST_F (PresetBarInEditor, OpeningTheEditorKeepsTheSoundAndNamesIt)
         { "a restored name that no file has", false, [this] { restore (storedState ("Gone")); }, "Gone", "" },
         { "a host state named with 100,000 distinct code points, which no file can carry", false, [this]
           {
-              juce::String name;
-
-              for (juce::juce_wchar c = 0; c < 100000; ++c)
-                  name += juce::String::charToString (0x40000 + c);   // unassigned: no typeface has them
-
               presets().loadPreset ("Lead");
-              const auto chunk = storedState (name);
+              const auto chunk = storedState (DistinctCharacters::from (0x40000, 100000));   // unassigned: no typeface has them
               processor = std::make_unique<MyPluginAudioProcessor>();
               restore (chunk);
               ASSERT_EQ (cutoff(), 300.0f);

@@ -2,6 +2,7 @@
 #include "HostedPlugin.h"
 #include "ScreenPixels.h"
 #include "../support/BinaryAttributes.h"
+#include "../support/DistinctCharacters.h"
 #include "../support/IgnoreXErrors.h"
 #include "../support/MessageLoop.h"
 #include "../support/PngFile.h"
@@ -444,6 +445,9 @@ TEST (HostedState, RestoreWhileTheEditorShowsNamesTheRestoredPreset)
 // A name that no preset file can carry, as a hostile project may hold, names no preset.
 TEST (HostedState, ARestoredNameThatNoPresetFileCanCarryNamesNoPresetInTheEditor)
 {
+    if (! prepareDisplay())
+        GTEST_SKIP() << "no display";
+
     const auto plugin = HostedPlugin::load();
     ASSERT_NE (plugin, nullptr);
 
@@ -456,13 +460,8 @@ TEST (HostedState, ARestoredNameThatNoPresetFileCanCarryNamesNoPresetInTheEditor
     coarse->setAttribute ("value", 300);
     unnamed->removeAttribute ("presetName");
 
-    juce::String name;
-
-    for (juce::juce_wchar c = 0; c < 100000; ++c)
-        name += juce::String::charToString (0x40000 + c);
-
     auto named = std::make_unique<juce::XmlElement> (*unnamed);
-    named->setAttribute ("presetName", name);
+    named->setAttribute ("presetName", DistinctCharacters::from (0x40000, 100000));
 
     juce::Image expected;
     {

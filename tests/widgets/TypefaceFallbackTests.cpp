@@ -1,6 +1,7 @@
 #include "widgets/WidgetTestHelpers.h"
 
 #include "BinaryData.h"
+#include "support/DistinctCharacters.h"
 #include "support/PngFile.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/TypefaceFallback.h"
@@ -98,12 +99,7 @@ namespace
     /** Distinct code points that no typeface has: unassigned, in plane 14. */
     juce::String charactersNoTypefaceHas (int count, int first = 0)
     {
-        juce::String text;
-
-        for (int i = first; i < first + count; ++i)
-            text += juce::String::charToString ((juce::juce_wchar) (0xe0200 + i));
-
-        return text;
+        return DistinctCharacters::from ((juce::juce_wchar) (0xe0200 + first), count);
     }
 
     /** Installs the look as the default, as the editor does, while it lives. */
