@@ -796,8 +796,9 @@ namespace
 
         void sort (Choices& choices, const juce::String& family, bool bold, bool italic) const
         {
-            // The style asked for, the family only as a weak preference: a family that has the
-            // character comes before one of the same name without it. Light is taken as regular.
+            // The style asked for, and the family only as a weak preference, so that after it the
+            // user's configuration of the generic families decides. Only bold asks for a weight:
+            // light and the rest take the regular one.
             auto* pattern = FcPatternCreate();
 
             if (family.isNotEmpty())
