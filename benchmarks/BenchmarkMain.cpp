@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "TypefaceBenchmarks.h"
+
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 namespace
 {
@@ -22,8 +26,16 @@ namespace
             ConsoleReporter::ReportRuns (runs);
 
             for (const auto& run : runs)
-                if (run.run_type == Run::RT_Iteration && ! run.error_occurred && run.counters.count ("messages") > 0)
+            {
+                if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                    continue;
+
+                if (run.counters.count ("messages") > 0)
                     results.push_back (run);
+
+                if (run.benchmark_name().find ("fallback:") != std::string::npos)
+                    fallbackRuns[run.benchmark_name()] = run;
+            }
         }
 
         void Finalize() override
@@ -48,11 +60,52 @@ namespace
                              100.0 * perMessage / wireTimeSeconds);
             }
 
+            reportFallback();
             std::fflush (stdout);
         }
 
     private:
+        /** Each benchmark with the typeface fallback set against its run with the embedded
+            typefaces alone ("fallback:0"), in time and, where it is measured, resident memory.
+        */
+        void reportFallback() const
+        {
+            std::printf ("\nThe typeface fallback against the embedded typefaces alone (goal: a first draw under one frame, %.1f ms)\n",
+                         1000.0 / 60.0);
+            std::printf ("%-70s %12s %12s %8s %12s %12s %8s\n", "benchmark", "alone", "fallback", "ratio", "alone MB",
+                         "fallback MB", "ratio");
+
+            for (const auto& [name, run] : fallbackRuns)
+            {
+                const auto at = name.find ("fallback:1");
+
+                if (at == std::string::npos)
+                    continue;
+
+                auto baselineName = name;
+                baselineName.replace (at, 10, "fallback:0");
+                const auto baseline = fallbackRuns.find (baselineName);
+
+                if (baseline == fallbackRuns.end())
+                    continue;
+
+                const auto milliseconds = [] (const Run& r) { return 1.0e3 * r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (r.time_unit); };
+                const auto alone = milliseconds (baseline->second), with = milliseconds (run);
+                std::printf ("%-70s %9.3f ms %9.3f ms %8.2f", baselineName.substr (0, at).c_str(), alone, with, with / alone);
+
+                if (run.counters.count ("resident_MB") > 0 && baseline->second.counters.count ("resident_MB") > 0)
+                {
+                    const auto aloneMB = (double) baseline->second.counters.at ("resident_MB");
+                    const auto withMB = (double) run.counters.at ("resident_MB");
+                    std::printf (" %12.1f %12.1f %8.2f", aloneMB, withMB, withMB / aloneMB);
+                }
+
+                std::printf ("\n");
+            }
+        }
+
         std::vector<Run> results;
+        std::map<std::string, Run> fallbackRuns;
     };
 } // namespace
 
@@ -60,6 +113,10 @@ int main (int argc, char** argv)
 {
     // The processors under test need JUCE's message manager on this thread.
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // A first opening that a benchmark runs in a process of its own.
+    if (argc == 3 && std::strcmp (argv[1], "--first-opening") == 0)
+        return firstOpening (argv[2]);
 
     benchmark::Initialize (&argc, argv);
 

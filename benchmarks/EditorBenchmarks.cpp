@@ -1,53 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include "editor/PluginEditor.h"
-#include "link/MidiPorts.h"
+#include "EditorBench.h"
 #include "support/MessageLoop.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/TypefaceFallback.h"
-#include "BinaryData.h"
 
 namespace
 {
-    /** No MIDI devices at all, whatever the machine has: the figures do not depend on it. */
-    struct NoDevices final : public MidiPorts::Layer
-    {
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override     { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override    { return {}; }
-
-        std::unique_ptr<MidiPorts::InputPort> openInput (const juce::String&, juce::MidiInputCallback&) override    { return {}; }
-        std::unique_ptr<MidiPorts::OutputPort> openOutput (const juce::String&) override                           { return {}; }
-    };
-
-    /** A processor as the plug-in or the standalone program runs it. */
-    struct EditorBench
-    {
-        explicit EditorBench (bool standalone)
-        {
-            MidiPorts::installLayer (&ports);
-            MyPluginAudioProcessor::overrideStandaloneTest (standalone);
-            processor = std::make_unique<MyPluginAudioProcessor>();
-        }
-
-        ~EditorBench()
-        {
-            processor.reset();
-            MyPluginAudioProcessor::overrideStandaloneTest (std::nullopt);
-            MidiPorts::installLayer (nullptr);
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> makeEditor()
-        {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-
-            // Its timer would ping and poll the ports in the middle of the figures.
-            dynamic_cast<MyPluginAudioProcessorEditor&> (*editor).controlPanel.stopTimer();
-            return editor;
-        }
-
-        NoDevices ports;
-        std::unique_ptr<MyPluginAudioProcessor> processor;
-    };
+    using BenchmarkSupport::EditorBench;
 
     void EditorBuild (benchmark::State& state)
     {
@@ -117,21 +76,6 @@ namespace
         PresetPanel panel (presets);
         panel.setBounds (660, 20, 400, 20);
         auto& box = panel.presetBox;
-
-        juce::Label* label = nullptr;
-
-        for (auto* child : box.getChildren())
-            if (auto* field = dynamic_cast<juce::Label*> (child))
-                label = field;
-
-        if (label == nullptr)
-        {
-            state.SkipWithError ("the box has no text field");
-            return;
-        }
-
-        auto menu = *box.getRootMenu();
-        menu.setLookAndFeel (&box.getLookAndFeel());
         juce::Component screen;
         screen.setBounds (0, 0, 1600, 600);
 
@@ -141,13 +85,7 @@ namespace
             MessageLoop::runPendingMessages();
         } };
 
-        menu.showMenuAsync (box.getLookAndFeel().getOptionsForComboBoxPopupMenu (box, *label)
-                                .withParentComponent (&screen)
-                                .withTargetScreenArea ({ 100, 100, 150, 20 }));
-
-        // The list is there as soon as it is shown, and is taken before the message loop runs:
-        // with no window of the process in front, the loop's next look at the mouse closes it.
-        const juce::Component::SafePointer<juce::Component> list (screen.getChildComponent (0));
+        const juce::Component::SafePointer<juce::Component> list (BenchmarkSupport::openPresetList (box, screen));
 
         if (list == nullptr)
         {
@@ -167,28 +105,6 @@ namespace
             list->paintEntireComponent (listGraphics, true);
         }
     }
-
-    /** The first measure of a text of distinct characters that no typeface has, as a hostile
-        project's preset name may be: each is looked for among the installed typefaces once.
-    */
-    void FirstMeasureOfCharactersNoTypefaceHas (benchmark::State& state)
-    {
-        juce::String text;
-
-        for (int i = 0; i < state.range (0); ++i)
-            text += juce::String::charToString ((juce::juce_wchar) (0xe0200 + i));   // unassigned, in plane 14
-
-        const auto families = juce::Font::findAllTypefaceNames();
-
-        for (auto _ : state)
-        {
-            // A search and a typeface of their own each time, so that nothing is known yet.
-            const auto typeface = TypefaceFallback::withFallback (juce::Typeface::createSystemTypefaceFor (BinaryData::RobotoCondensedRegular_ttf,
-                                                                                                         (size_t) BinaryData::RobotoCondensedRegular_ttfSize),
-                                                                  TypefaceFallback::ofFamilies (families));
-            benchmark::DoNotOptimize (typeface->getStringWidth (text));
-        }
-    }
 } // namespace
 
 // Argument 0: the plug-in's editor (1000 x 670); 1: the standalone program's, with its keyboard (1000 x 770).
@@ -200,6 +116,3 @@ BENCHMARK (MarkedNameFit)->Arg (36)->Arg (112)->Arg (1 << 20)->Unit (benchmark::
 
 // Argument 0: a Latin name; 1: a name of CJK and Hangul characters.
 BENCHMARK (PresetBoxAndListPaint)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
-
-// Argument: the number of distinct characters.
-BENCHMARK (FirstMeasureOfCharactersNoTypefaceHas)->Arg (100)->Arg (10000)->Unit (benchmark::kMillisecond);

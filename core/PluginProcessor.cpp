@@ -175,6 +175,7 @@ void MyPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     auto newState = juce::ValueTree::fromXml (*xml);
     const auto wasEdited = PresetManager::takeEditMark (newState);
+    PresetManager::takeNameNoFileCarries (newState);
 
     // Only a "PARAM" child with the ID of a parameter carries its value. The store would bind a
     // parameter to a child of any type that names it, so such children are kept out of the tree

@@ -446,6 +446,12 @@ bool PresetManager::takeEditMark (juce::ValueTree& state)
     return wasEdited;
 }
 
+void PresetManager::takeNameNoFileCarries (juce::ValueTree& state)
+{
+    if (state.hasProperty (presetNameProperty) && checkName (state.getProperty (presetNameProperty).toString()).failed())
+        state.removeProperty (presetNameProperty, nullptr);
+}
+
 void PresetManager::valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged)
 {
     currentPreset.referTo (treeWhichHasBeenChanged.getPropertyAsValue (presetNameProperty, nullptr));

@@ -74,6 +74,11 @@ public:
     /** Takes the edit mark out of a state that is about to be restored, and returns it. */
     static bool takeEditMark (juce::ValueTree& state);
 
+    /** Takes a preset name that no preset file can carry (see checkName) out of a state that is
+        about to be restored: such a state names no preset.
+    */
+    static void takeNameNoFileCarries (juce::ValueTree& state);
+
     //==============================================================================
     /** Told on the message thread, once for any number of changes, when the name or the mark changes. */
     struct Listener

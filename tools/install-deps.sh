@@ -11,10 +11,14 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the window tests' reading and writing of the standalone program's saved state
+    python3
     # a display for the GUI tests, a window manager on it, a hand to drive it and a camera
     xvfb openbox xdotool imagemagick fonts-roboto-unhinted
     # typefaces with the Chinese, Japanese and Korean characters that the embedded ones lack
     fonts-droid-fallback fonts-lexi-gulim
+    # a CJK typeface installed as a collection (.ttc), alone in the typeface tests' own font folder
+    fonts-wqy-zenhei
 )
 
 missing=()

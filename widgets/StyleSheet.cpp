@@ -14,7 +14,7 @@ namespace
     public:
         ~SharedTypefaces() override { clearSingletonInstance(); }
 
-        /** The typeface kept under the key; made by make, with the fallback, the first time. */
+        /** The typeface kept under the key; made by make, which gives it its fallback, the first time. */
         template <typename Make>
         juce::Typeface::Ptr get (const juce::String& key, Make&& make)
         {
@@ -23,7 +23,7 @@ namespace
             if (const auto found = typefaces.find (key); found != typefaces.end())
                 return found->second;
 
-            return typefaces.emplace (key, TypefaceFallback::withFallback (make())).first->second;
+            return typefaces.emplace (key, make()).first->second;
         }
 
         JUCE_DECLARE_SINGLETON (SharedTypefaces, false)
@@ -39,7 +39,7 @@ namespace
     {
         return SharedTypefaces::getInstance()->get ("embedded " + juce::String::toHexString ((juce::pointer_sized_int) data), [&]
         {
-            return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+            return TypefaceFallback::withFallback (data, (size_t) size);
         });
     }
 
@@ -132,7 +132,7 @@ juce::Typeface::Ptr CustomLNF::getTypefaceForFont (const juce::Font& font)
     // Kept, so that finding them anew for each editor that opens reads no font file again.
     return SharedTypefaces::getInstance()->get ("platform " + font.getTypefaceName() + "/" + font.getTypefaceStyle(), [&]
     {
-        return LookAndFeel_V4::getTypefaceForFont (font);
+        return TypefaceFallback::withFallback (LookAndFeel_V4::getTypefaceForFont (font));
     });
 }
 

@@ -14,24 +14,32 @@ class TypefaceFallback : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<TypefaceFallback>;
 
-    /** A typeface that draws the character with a glyph of its own, in the style nearest to the one
-        given; nullptr when there is none. A typeface made by withFallback asks once for each
-        character it lacks. Any thread.
+    /** A typeface that draws the character with a glyph of its own, chosen for a text in the family
+        and style given; nullptr when there is none. A typeface made by withFallback asks once for
+        each character it lacks. Any thread.
     */
-    virtual juce::Typeface::Ptr findTypefaceFor (juce::juce_wchar character, const juce::String& style) = 0;
+    virtual juce::Typeface::Ptr findTypefaceFor (juce::juce_wchar character, const juce::String& family,
+                                                 const juce::String& style) = 0;
 
-    /** The typefaces installed on the machine, as the platform lists them, searched only when a
-        typeface lacks a character; what a search finds is kept for the whole process.
+    /** The typefaces that the platform's font configuration chooses (on Linux fontconfig, in the
+        order its sorted set for the family and style gives); only the typefaces that lend are
+        opened, and they are kept for the whole process. Elsewhere it finds nothing.
     */
     static Ptr installed();
 
-    /** A search of these families only, in this order. */
+    /** A fallback of its own that chooses as installed() does and has opened nothing yet. */
+    static Ptr configured();
+
+    /** The same, among these families only, in this order. */
     static Ptr ofFamilies (const juce::StringArray& families);
 
     /** The typeface, with the characters it lacks drawn from what the fallback finds. A character
         that the fallback finds nothing for keeps the typeface's own missing-glyph box.
     */
     static juce::Typeface::Ptr withFallback (juce::Typeface::Ptr typeface, Ptr fallback = installed());
+
+    /** The typeface in the font file's data (which must outlive it), with the fallback. */
+    static juce::Typeface::Ptr withFallback (const void* fontData, size_t fontDataSize, Ptr fallback = installed());
 
     /** Whether withFallback made the typeface. */
     static bool isWithFallback (const juce::Typeface&);

@@ -2,6 +2,7 @@
 
 #include "core/PresetManager.h"
 #include "support/BinaryAttributes.h"
+#include "support/DistinctCharacters.h"
 #include "support/OverlongExponents.h"
 #include "support/SpecialFiles.h"
 
@@ -1209,14 +1210,67 @@ TEST_F (PresetFiles, RestoredNameCannotDeleteOutsideTheFolder)
         SCOPED_TRACE (name);
         const auto chunk = chunkWithPresetName (*processor, name);
         processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-        ASSERT_EQ (presets().getCurrentPreset(), name);
 
-        // What the delete button does.
+        // No file can carry such a name: the state names no preset.
+        ASSERT_EQ (presets().getCurrentPreset(), "");
+
+        // What the delete button does, and what a delete of the name itself does.
         presets().deletePreset (presets().getCurrentPreset());
+        presets().deletePreset (name);
 
         EXPECT_TRUE (target.existsAsFile());
         EXPECT_TRUE (folder.getSiblingFile ("x.preset").existsAsFile());
-        EXPECT_EQ (presets().getCurrentPreset(), name);
+    }
+}
+
+TEST_F (PresetFiles, ARestoredNameThatNoPresetFileCanCarryNamesNoPresetAndTheSoundStillRestores)
+{
+    start();
+
+    // CJK ideographs and what follows them, 4 bytes each.
+    const auto distinct = DistinctCharacters::from (0x20000, 100000);
+
+    // Ideographs, 3 bytes each.
+    const auto ideographs = [] (int count) { return DistinctCharacters::from (0x4e00, count); };
+
+    const struct
+    {
+        const char* what;
+        juce::String name;
+        bool named;
+    } cases[] = {
+        { "235 bytes, the most a preset file's name takes", juce::String::repeatedString ("a", 235), true },
+        { "236 bytes", juce::String::repeatedString ("a", 236), false },
+        { "78 ideographs (234 bytes)", ideographs (78), true },
+        { "79 ideographs (237 bytes)", ideographs (79), false },
+        { "100,000 distinct code points", distinct, false },
+        { "a folder's separator", "Bass/Lead", false },
+        { "the parent folder", "..", false },
+        { "an ordinary name", "Bass", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presets().loadPreset ("DefaultPreset");
+        setPlainValue ("FLT_CUTOFF", 321.0f);
+        const auto chunk = chunkWithPresetName (*processor, c.name);
+
+        // Another sound under another name first, then the state.
+        setPlainValue ("FLT_CUTOFF", 12.0f);
+        presets().savePreset ("Other");
+        processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        EXPECT_EQ (plainValue ("FLT_CUTOFF"), 321.0f);
+        EXPECT_EQ (presets().getCurrentPreset(), c.named ? c.name : juce::String());
+        EXPECT_EQ (processor->apvts.state.hasProperty ("presetName"), c.named);
+
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->hasAttribute ("presetName"), c.named);
+        EXPECT_EQ (xml->getStringAttribute ("presetName"), c.named ? c.name : juce::String());
     }
 }
 

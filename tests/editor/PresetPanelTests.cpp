@@ -4,6 +4,7 @@
 #include "core/PresetManager.h"
 #include "editor/PresetPanel.h"
 #include "support/BinaryAttributes.h"
+#include "support/DistinctCharacters.h"
 #include "support/PngFile.h"
 #include "support/SpecialFiles.h"
 #include "widgets/StyleSheet.h"
@@ -796,6 +797,24 @@ TEST_F (PresetBarInEditor, OpeningTheEditorKeepsTheSoundAndNamesIt)
           },
           "DefaultPreset", "DefaultPreset" },
         { "a restored name that no file has", false, [this] { restore (storedState ("Gone")); }, "Gone", "" },
+        { "a host state named with 100,000 distinct code points, which no file can carry", false, [this]
+          {
+              presets().loadPreset ("Lead");
+              const auto chunk = storedState (DistinctCharacters::from (0x40000, 100000));   // unassigned: no typeface has them
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+              ASSERT_EQ (cutoff(), 300.0f);
+          },
+          "", "" },
+        { "the standalone program's last state, named one byte longer than a file takes", true, [this]
+          {
+              presets().loadPreset ("Old");
+              const auto chunk = storedState (juce::String::repeatedString ("x", 236));
+              processor = std::make_unique<MyPluginAudioProcessor>();
+              restore (chunk);
+              ASSERT_EQ (cutoff(), 5.0f);
+          },
+          "", "" },
     };
 
     for (const auto& c : cases)

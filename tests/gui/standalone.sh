@@ -3,7 +3,10 @@
 # takes a screenshot, closes the window with its close button and checks that the program quit
 # cleanly and left its default preset and saved state behind. Then starts it again with a default
 # preset that it cannot read, and once more with a named pipe with no writer in its place: neither
-# may stop or hold up the start, and neither is replaced.
+# may stop or hold up the start, and neither is replaced. Then with a last state whose preset name
+# is 240,000 distinct code points, which no preset file can carry: the window shows as fast as ever,
+# and the state it saves names no preset. Last, on a platform without any typeface (for JUCE and for
+# fontconfig): the window shows and the program quits cleanly.
 #
 # Usage: standalone.sh <program> <output folder>
 set -euo pipefail
@@ -18,7 +21,10 @@ home="$out/home-gui"
 screenshot="$out/standalone.png"
 unreadableScreenshot="$out/standalone-unreadable-default.png"
 pipeScreenshot="$out/standalone-pipe-default.png"
-rm -rf "$home" "$screenshot" "$unreadableScreenshot" "$pipeScreenshot" "$out/unreadable.preset"
+longNameScreenshot="$out/standalone-long-name.png"
+noTypefaceScreenshot="$out/standalone-no-typeface.png"
+rm -rf "$home" "$screenshot" "$unreadableScreenshot" "$pipeScreenshot" "$longNameScreenshot" "$noTypefaceScreenshot" \
+       "$out/unreadable.preset" "$out/no-typeface"
 mkdir -p "$home"
 
 logFile="$out/standalone.log"
@@ -78,4 +84,23 @@ mkfifo "$preset"
 showAndClose "$pipeScreenshot"
 [[ -p "$preset" ]] || fail "the pipe standing as the default preset was replaced"
 
-echo "PASS: window shown, closed, exit code 0, default preset and saved state written; started again with an unreadable default preset and with a pipe in its place, which it kept"
+# A last state named with 240,000 distinct code points that no typeface has: drawn, such a name
+# held the window for minutes. It names no preset, and the state saved at the quit names none.
+rm -f "$preset"
+stateTool="$(dirname "$0")/settings-state.py"
+python3 "$stateTool" set-name "$settings" 240000
+[[ "$(python3 "$stateTool" name "$settings" | cut -d' ' -f1)" == 240000 ]] || fail "the long name was not written into $settings"
+showAndClose "$longNameScreenshot"
+savedName="$(python3 "$stateTool" name "$settings")"
+[[ "$savedName" == "0 " ]] || fail "the state saved after a name too long for a preset file still names one: length and start $savedName"
+
+# No typeface at all, neither in JUCE's font folders nor in fontconfig's: the embedded typefaces
+# draw the editor, and nothing loops looking for another.
+mkdir -p "$out/no-typeface/folder"
+printf '<?xml version="1.0"?>\n<fontconfig>\n  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n' \
+       "$out/no-typeface/folder" "$out/no-typeface/cache" > "$out/no-typeface/fonts.conf"
+export JUCE_FONT_PATH="$out/no-typeface/folder" FONTCONFIG_FILE="$out/no-typeface/fonts.conf"
+showAndClose "$noTypefaceScreenshot"
+unset JUCE_FONT_PATH FONTCONFIG_FILE
+
+echo "PASS: window shown, closed, exit code 0, default preset and saved state written; started again with an unreadable default preset and with a pipe in its place, which it kept; with a last state named too long for a preset file, which it showed at once and saved naming none; and with no typeface at all"

@@ -2,6 +2,7 @@
 #include "HostedPlugin.h"
 #include "ScreenPixels.h"
 #include "../support/BinaryAttributes.h"
+#include "../support/DistinctCharacters.h"
 #include "../support/IgnoreXErrors.h"
 #include "../support/MessageLoop.h"
 #include "../support/PngFile.h"
@@ -438,6 +439,59 @@ TEST (HostedState, RestoreWhileTheEditorShowsNamesTheRestoredPreset)
         keep (expected, "restore-expected");
         keep (before, "restore-before");
         keep (after, "restore-after");
+    }
+}
+
+// A name that no preset file can carry, as a hostile project may hold, names no preset.
+TEST (HostedState, ARestoredNameThatNoPresetFileCanCarryNamesNoPresetInTheEditor)
+{
+    if (! prepareDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto plugin = HostedPlugin::load();
+    ASSERT_NE (plugin, nullptr);
+
+    // A state with a sound of its own, once naming no preset and once named with 100,000 distinct
+    // code points that no typeface has, as a hostile project may hold.
+    auto unnamed = pluginStateOf (*plugin);
+    ASSERT_NE (unnamed, nullptr);
+    auto* coarse = unnamed->getChildByAttribute ("id", "MOD2_COARSE");
+    ASSERT_NE (coarse, nullptr);
+    coarse->setAttribute ("value", 300);
+    unnamed->removeAttribute ("presetName");
+
+    auto named = std::make_unique<juce::XmlElement> (*unnamed);
+    named->setAttribute ("presetName", DistinctCharacters::from (0x40000, 100000));
+
+    juce::Image expected;
+    {
+        const auto reference = HostedPlugin::load();
+        ASSERT_NE (reference, nullptr);
+        restore (*reference, withPluginState (*reference, *unnamed));
+        EditorOnScreen screen (*reference);
+        expected = screen.shown();
+    }
+
+    juce::Image after;
+    {
+        EditorOnScreen screen (*plugin);
+        restore (*plugin, withPluginState (*plugin, *named));
+        after = screen.shown();
+    }
+
+    const auto restored = pluginStateOf (*plugin);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_FALSE (restored->hasAttribute ("presetName"));
+    ASSERT_NE (restored->getChildByAttribute ("id", "MOD2_COARSE"), nullptr);
+    EXPECT_EQ (restored->getChildByAttribute ("id", "MOD2_COARSE")->getDoubleAttribute ("value"), 300.0);
+
+    const auto off = ScreenPixels::differing (after, expected);
+    EXPECT_EQ (off, 0) << off << " pixels differ from an editor showing the state without a name (images in hosted-editor/ of the test's home)";
+
+    if (off != 0)
+    {
+        keep (expected, "long-name-expected");
+        keep (after, "long-name-after");
     }
 }
 

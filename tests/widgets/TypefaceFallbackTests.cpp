@@ -1,6 +1,7 @@
 #include "widgets/WidgetTestHelpers.h"
 
 #include "BinaryData.h"
+#include "support/DistinctCharacters.h"
 #include "support/PngFile.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/TypefaceFallback.h"
@@ -20,6 +21,7 @@ namespace
     const juce::String chinese = utf8 ("钢琴 音色");
     const juce::String korean = utf8 ("피아노 음색");
     const juce::String mixedAndMarked = utf8 ("ピアノ 音色 Piano *");
+    const juce::String hebrew = utf8 ("שלום עולם");
 
     /** Texts that the embedded typefaces draw whole. */
     const juce::String wholeTexts[] = { "Warm Strings Ensemble *", "OSC PITCH", "0123456789 -+.,;:!?()[]/&%",
@@ -73,14 +75,32 @@ namespace
     /** Counts what a typeface asks its fallback for. */
     struct CountingFallback final : public TypefaceFallback
     {
-        juce::Typeface::Ptr findTypefaceFor (juce::juce_wchar character, const juce::String& style) override
+        juce::Typeface::Ptr findTypefaceFor (juce::juce_wchar character, const juce::String& family, const juce::String& style) override
         {
             asked.push_back (character);
-            return TypefaceFallback::installed()->findTypefaceFor (character, style);
+            return TypefaceFallback::installed()->findTypefaceFor (character, family, style);
         }
 
         std::vector<juce::juce_wchar> asked;
     };
+
+    /** The typefaces that the platform has in this run, as the test's registration sets them
+        (tests/widgets/CMakeLists.txt): the machine's own, none at all, or one CJK typeface alone,
+        installed as a collection.
+    */
+    enum class PlatformFonts { machine, none, collection };
+
+    PlatformFonts platformFonts()
+    {
+        const auto setting = juce::SystemStats::getEnvironmentVariable ("ZORV_TEST_FONTS", {});
+        return setting == "none" ? PlatformFonts::none : setting == "collection" ? PlatformFonts::collection : PlatformFonts::machine;
+    }
+
+    /** Distinct code points that no typeface has: unassigned, in plane 14. */
+    juce::String charactersNoTypefaceHas (int count, int first = 0)
+    {
+        return DistinctCharacters::from ((juce::juce_wchar) (0xe0200 + first), count);
+    }
 
     /** Installs the look as the default, as the editor does, while it lives. */
     struct ScopedDefault
@@ -93,6 +113,9 @@ namespace
 //==============================================================================
 TEST (TypefaceFallback, EveryCharacterOfANameInAnotherScriptDrawsWithAGlyphOfItsOwn)
 {
+    if (platformFonts() == PlatformFonts::none)
+        GTEST_SKIP() << "no typeface has them";
+
     const CustomLNF lnf;
     CustomLNF defaultLook;
 
@@ -113,9 +136,11 @@ TEST (TypefaceFallback, EveryCharacterOfANameInAnotherScriptDrawsWithAGlyphOfIts
         }
 
         // JUCE's default font, as its dialogs and alert windows use it, while the look is the default.
+        // With a collection alone, JUCE's own font list is empty: it draws no Latin at all.
         const ScopedDefault installed (&defaultLook);
         const juce::Font platformFont (15.0f);
-        EXPECT_EQ (charactersDrawnAsBoxes (name, [&] (const juce::String& text) { return drawn (platformFont, text); }), "")
+        const auto boxes = charactersDrawnAsBoxes (name, [&] (const juce::String& text) { return drawn (platformFont, text); });
+        EXPECT_EQ (platformFonts() == PlatformFonts::collection ? withoutSpacesAndLatin (boxes) : boxes, "")
             << "in JUCE's default font";
     }
 
@@ -171,7 +196,11 @@ TEST (TypefaceFallback, ATextTheTypefaceDrawsWholeIsDrawnAndMeasuredExactlyAsBef
         }
     }
 
-    // JUCE's default font, in its platform typeface and in the one the look gives it.
+    // JUCE's default font, in its platform typeface and in the one the look gives it. With a
+    // collection alone, JUCE's own font list is empty and its typeface draws nothing of these.
+    if (platformFonts() == PlatformFonts::collection)
+        return;
+
     juce::Typeface::clearTypefaceCache();
     std::vector<juce::Image> before;
 
@@ -187,6 +216,9 @@ TEST (TypefaceFallback, ATextTheTypefaceDrawsWholeIsDrawnAndMeasuredExactlyAsBef
 
 TEST (TypefaceFallback, ABorrowedGlyphSitsOnTheBaselineAtTheSizeOfTheTextAroundIt)
 {
+    if (platformFonts() == PlatformFonts::none)
+        GTEST_SKIP() << "no typeface has the ideograph";
+
     const CustomLNF lnf;
 
     for (const auto& font : { lnf.mainFont, lnf.titleFont.withHeight (40.0f) })
@@ -238,7 +270,10 @@ TEST (TypefaceFallback, ABoldTypefaceBorrowsFromTheBoldStyleOfAFamily)
         SCOPED_TRACE (style);
         const auto own = bareTypeface (index);
         const auto typeface = TypefaceFallback::withFallback (own, search);
-        const auto lender = juce::Typeface::createSystemTypefaceFor (juce::Font ("DejaVu Sans", style, 10.0f));
+        const auto lender = search->findTypefaceFor (alef, own->getName(), own->getStyle());
+        ASSERT_NE (lender, nullptr);
+        EXPECT_EQ (lender->getName(), "DejaVu Sans");
+        EXPECT_EQ (lender->getStyle(), style);
 
         juce::Array<int> glyphs, lenderGlyphs;
         juce::Array<float> offsets, lenderOffsets;
@@ -254,6 +289,23 @@ TEST (TypefaceFallback, ABoldTypefaceBorrowsFromTheBoldStyleOfAFamily)
         expected.applyTransform (juce::AffineTransform::scale (scale));
         EXPECT_EQ (outline, expected);
         EXPECT_FLOAT_EQ (offsets[1], lenderOffsets[1] * scale);
+
+        // The lender draws the glyph as JUCE's own typeface of its font does: same size, same place.
+        const auto juces = juce::Typeface::createSystemTypefaceFor (juce::Font ("DejaVu Sans", style, 10.0f));
+        juce::Array<int> jucesGlyphs;
+        juce::Array<float> jucesOffsets;
+        juces->getGlyphPositions (juce::String::charToString (alef), jucesGlyphs, jucesOffsets);
+        juce::Path jucesOutline;
+        ASSERT_TRUE (juces->getOutlineForGlyph (jucesGlyphs[0], jucesOutline));
+        EXPECT_FLOAT_EQ (lender->getAscent(), juces->getAscent());
+        EXPECT_FLOAT_EQ (lenderOffsets[1], jucesOffsets[1]);
+        juce::Path lenderOutline;
+        ASSERT_TRUE (lender->getOutlineForGlyph (lenderGlyphs[0], lenderOutline));
+        const auto a = jucesOutline.getBounds(), b = lenderOutline.getBounds();
+        EXPECT_NEAR (a.getX(), b.getX(), 1.0e-5f);
+        EXPECT_NEAR (a.getY(), b.getY(), 1.0e-5f);
+        EXPECT_NEAR (a.getRight(), b.getRight(), 1.0e-5f);
+        EXPECT_NEAR (a.getBottom(), b.getBottom(), 1.0e-5f);
     }
 }
 
@@ -292,4 +344,98 @@ TEST (TypefaceFallback, ATypefaceIsSoughtOnceForEachCharacterLackedAndNeverForOt
     // Only what has not been asked yet.
     drawn (font, chinese);
     EXPECT_EQ (counting->asked.size(), distinctLacked ({ mixedAndMarked, chinese }));
+}
+
+TEST (TypefaceFallback, AHebrewNameDrawsInHebrewAfterThreeHundredCharactersThatNoTypefaceHas)
+{
+    if (platformFonts() != PlatformFonts::machine)
+        GTEST_SKIP() << "the machine's own typefaces have the Hebrew";
+
+    // A typeface of its own, so that nothing is known of these characters yet; the installed
+    // typefaces' fallback is the one the whole process shares.
+    const auto typeface = TypefaceFallback::withFallback (BinaryData::RobotoCondensedRegular_ttf,
+                                                          (size_t) BinaryData::RobotoCondensedRegular_ttfSize);
+    const auto font = juce::Font (typeface).withHeight (12.0f);
+
+    // Six names of fifty, as a preset list shows them.
+    for (int name = 0; name < 6; ++name)
+    {
+        const auto symbols = charactersNoTypefaceHas (50, 50 * name);
+        EXPECT_EQ (charactersDrawnAsBoxes (symbols.substring (0, 3), [&font] (const juce::String& text) { return drawn (font, text); }),
+                   symbols.substring (0, 3));
+        drawn (font, symbols);
+    }
+
+    EXPECT_EQ (charactersDrawnAsBoxes (hebrew, [&font] (const juce::String& text) { return drawn (font, text); }), "");
+}
+
+TEST (TypefaceFallback, ANameInCjkDrawsFromTheOneTypefaceInstalledAsACollection)
+{
+    if (platformFonts() != PlatformFonts::collection)
+        GTEST_SKIP() << "only with WenQuanYi Zen Hei's collection alone";
+
+    const CustomLNF lnf;
+
+    for (const auto& name : { japanese, chinese, korean, mixedAndMarked })
+    {
+        SCOPED_TRACE (name);
+
+        for (const auto& font : { lnf.mainFont, lnf.titleFont, lnf.listFont })
+            EXPECT_EQ (charactersDrawnAsBoxes (name, [&font] (const juce::String& text) { return drawn (font, text); }), "");
+    }
+
+    // From the collection's face, in the embedded typeface's place.
+    const auto lender = TypefaceFallback::installed()->findTypefaceFor (0x97f3, lnf.regularTypeface->getName(), "Regular");
+    ASSERT_NE (lender, nullptr);
+    EXPECT_TRUE (lender->getName().startsWith ("WenQuanYi Zen Hei")) << lender->getName();
+}
+
+TEST (TypefaceFallback, WithNoTypefaceAtAllTheEmbeddedTypefacesDrawTheirOwnAndBoxesTheRest)
+{
+    if (platformFonts() != PlatformFonts::none)
+        GTEST_SKIP() << "only where the platform has no typeface at all";
+
+    CustomLNF lnf;
+
+    for (const auto& name : { mixedAndMarked, hebrew, charactersNoTypefaceHas (5) })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (charactersDrawnAsBoxes (name, [&lnf] (const juce::String& text) { return drawn (lnf.mainFont, text); }),
+                   withoutSpacesAndLatin (name));
+    }
+
+    for (const auto& text : wholeTexts)
+        EXPECT_TRUE (sameImage (drawn (lnf.mainFont, text), drawn (juce::Font (bareTypeface (0)).withHeight (12.0f), text))) << text;
+}
+
+TEST (TypefaceFallback, JucesDefaultFontsMeasureAndDrawWhatThePlatformHasWithTheLookAsTheDefault)
+{
+    // Where the platform has no typeface, JUCE's typeface for a glyph it cannot load is the one of
+    // its fallback font: through the look, one that passes what it lacks back to it.
+    CustomLNF lnf;
+    const ScopedDefault installed (&lnf);
+    const auto sans = juce::Font::getDefaultSansSerifFontName();
+
+    for (const auto& font : { juce::Font (15.0f), juce::Font (sans, "Bold", 15.0f), juce::Font (sans, "Italic", 12.0f) })
+    {
+        SCOPED_TRACE (font.getTypefaceStyle());
+
+        for (const auto& text : { juce::String ("Warm Strings"), mixedAndMarked, hebrew })
+        {
+            SCOPED_TRACE (text);
+            const auto width = font.getStringWidthFloat (text);
+            const auto image = drawn (font, text);
+
+            // What JUCE can draw: nothing at all where the platform has no typeface.
+            if (platformFonts() == PlatformFonts::none)
+            {
+                EXPECT_EQ (width, 0.0f);
+                EXPECT_TRUE (sameImage (image, drawn (font, {})));
+            }
+            else if (platformFonts() == PlatformFonts::machine)
+            {
+                EXPECT_GT (width, 0.0f);
+            }
+        }
+    }
 }
