@@ -12,6 +12,20 @@
 #   startStandalone <program> <home> <seconds>
 #                                   starts the standalone program with that home folder and sets
 #                                   window to its window once it shows; fails when it does not
+#   standaloneEditor                sets editorX and editorY to where the standalone program's
+#                                   editor lies on screen, and windowX, windowY, windowWidth and
+#                                   windowHeight (and xdotool's X, Y, WIDTH, HEIGHT) to its window
+#   visibleWindows                  how many windows of the program show
+#   waitForWindows <count> <what>   waits until that many show, or notes a problem
+#   hasTheKeyboard <window>         waits until the window manager has given the window the keyboard
+#   waitForDialog <title>           sets dialog to the program's window of that title once it shows
+#                                   and has the keyboard, or notes a problem
+#   waitForDialogToClose <title>    waits until no window of that title shows, or notes a problem
+#   typeIntoFileDialog <title> <text>
+#                                   types the text into the file field of JUCE's own file dialog
+#   closeStandalone                 quits the standalone program with its window's close button, or
+#                                   notes a problem
+#   differs <image> <image>         true when any pixel differs
 #   click <x> <y>                   moves the pointer there and clicks, as a person does
 #   value <file> <key>              the rest of the file's first line that starts with the key
 #   problem <message>               notes a check that did not hold, and goes on
@@ -111,6 +125,91 @@ startStandalone()   # <program> <home> <seconds>
     done
 
     fail "no window titled \"ZORV Control\" within $3 s"
+}
+
+# The editor fills the window below JUCE's title bar, inside a border as wide at every side.
+standaloneEditor()
+{
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    windowX=$X windowY=$Y windowWidth=$WIDTH windowHeight=$HEIGHT
+    local border=$(((WIDTH - 1000) / 2))
+    editorX=$((X + border))
+    editorY=$((Y + HEIGHT - border - 770))
+}
+
+visibleWindows()
+{
+    xdotool search --onlyvisible --pid "$appPid" 2> /dev/null | wc -l
+}
+
+waitForWindows()   # <count> <what>
+{
+    for _ in $(seq 1 100); do
+        (($(visibleWindows) == $1)) && return 0
+        sleep 0.1
+    done
+    problem "$2: $(visibleWindows) windows show, not $1"
+    return 1
+}
+
+# The keys reach a window once the window manager has given it the keyboard: after a dialog or a
+# window in front of it closes, that takes it a moment.
+hasTheKeyboard()   # <window>
+{
+    for _ in $(seq 1 100); do
+        [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$1" ]] && { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# As a person waits for a dialog before typing into it.
+waitForDialog()   # <title>
+{
+    dialog=""
+    for _ in $(seq 1 100); do
+        dialog=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1 || true)
+        [[ -n "$dialog" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$dialog" ]] || { problem "no window \"$1\" showed"; return 1; }
+    hasTheKeyboard "$dialog" || { problem "the window \"$1\" did not get the keyboard"; return 1; }
+}
+
+waitForDialogToClose()   # <title>
+{
+    for _ in $(seq 1 100); do
+        [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true)" ]] && return 0
+        sleep 0.1
+    done
+    problem "the window \"$1\" did not close"
+}
+
+# JUCE's own file dialog: its file field lies across the dialog, 63 pixels above its bottom.
+typeIntoFileDialog()   # <title> <text>
+{
+    waitForDialog "$1" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    click $((X + WIDTH / 2)) $((Y + HEIGHT - 63))
+    xdotool key ctrl+a
+    xdotool type --delay 50 "$2"
+    sleep 0.3
+}
+
+# As a person quits: with the close button at the right end of the window's own title bar.
+closeStandalone()
+{
+    standaloneEditor
+    click $((windowX + windowWidth - 18)) $((windowY + 14))
+    for _ in $(seq 1 100); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
+    if kill -0 "$appPid" 2> /dev/null; then problem "the program did not quit after its close button"; fi
+}
+
+differs()   # <image> <image>
+{
+    local count
+    count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    [[ "$count" != 0 ]]
 }
 
 click()   # <x> <y>

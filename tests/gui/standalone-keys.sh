@@ -22,8 +22,6 @@ mkdir -p "$out"
 logFile="$out/app.log"
 source "$(dirname "$0")/display.sh"
 
-editorWidth=1000
-editorHeight=770
 keyboardArea=(230 670 513 100)   # the on-screen keyboard in the editor: x y width height
 syncSwitch=(866 600)             # the LFO's sync switch in the editor, 36 x 20: x y
 
@@ -36,21 +34,12 @@ xdotool mousemove 0 0
 startStandalone "$program" "$home" 60
 sleep 1.5
 
-# The editor fills the window below JUCE's title bar, inside a border as wide at every side.
 geometry()
 {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    local border=$(((WIDTH - editorWidth) / 2))
-    editorX=$((X + border))
-    editorY=$((Y + HEIGHT - border - editorHeight))
+    standaloneEditor
     keyboardCrop="${keyboardArea[2]}x${keyboardArea[3]}+$((editorX + keyboardArea[0]))+$((editorY + keyboardArea[1]))"
-    optionsX=$((X + border + 30))
-    optionsY=$((Y + border + 12))
-}
-
-visibleWindows()
-{
-    xdotool search --onlyvisible --pid "$appPid" 2> /dev/null | wc -l
+    optionsX=$((editorX + 30))
+    optionsY=$((windowY + editorX - windowX + 12))
 }
 
 # Out of the way: a pointer over the keyboard lights the key it hovers.
@@ -64,24 +53,6 @@ shots=0
 keyboardShot()   # <file>
 {
     import -window root -crop "$keyboardCrop" +repage "$1"
-}
-
-differs()   # <image> <image>: true when any pixel differs
-{
-    local count
-    count=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
-    [[ "$count" != 0 ]]
-}
-
-# The keys reach the window once the window manager has given it the keyboard: after a dialog or
-# a window in front of it closes, that takes it a moment.
-hasTheKeyboard()   # <window>
-{
-    for _ in $(seq 1 100); do
-        [[ "$(xdotool getwindowfocus 2> /dev/null)" == "$1" ]] && { sleep 0.3; return 0; }
-        sleep 0.1
-    done
-    return 1
 }
 
 windowHasTheKeyboard()   # <after what>
@@ -136,16 +107,6 @@ keysOpenNothing()   # <after what>
     done
 }
 
-waitForWindows()   # <count> <what>
-{
-    for _ in $(seq 1 100); do
-        (($(visibleWindows) == $1)) && return 0
-        sleep 0.1
-    done
-    problem "$2: $(visibleWindows) windows show, not $1"
-    return 1
-}
-
 # Opens the Options menu with a click on its button; the pointer then leaves the menu, so that the
 # first Down selects its first item.
 openOptions()
@@ -166,28 +127,6 @@ pickOption()   # <position among the menu's items, 1 = first>
     xdotool key Return
 }
 
-# Sets dialog to the window of the program's that bears the title, once it shows and has the
-# keyboard, as a person waits for a dialog before typing into it.
-waitForDialog()   # <title>
-{
-    for _ in $(seq 1 100); do
-        dialog=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1 || true)
-        [[ -n "$dialog" ]] && break
-        sleep 0.1
-    done
-    [[ -n "$dialog" ]] || { problem "no window \"$1\" showed"; return 1; }
-    hasTheKeyboard "$dialog" || { problem "the window \"$1\" did not get the keyboard"; return 1; }
-}
-
-waitForDialogToClose()   # <title>
-{
-    for _ in $(seq 1 100); do
-        [[ -z "$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null || true)" ]] && return 0
-        sleep 0.1
-    done
-    problem "the window \"$1\" did not close"
-}
-
 import -window root "$out/start.png"
 aPlays "the start"
 keysOpenNothing "the start"
@@ -205,13 +144,7 @@ aPlays "the Audio/MIDI settings window closed"
 keysOpenNothing "the Audio/MIDI settings window closed"
 
 pickOption 2
-if waitForDialog "Save current state"; then
-    # JUCE's own file dialog: its name field lies across the dialog, 63 pixels above its bottom.
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    click $((X + WIDTH / 2)) $((Y + HEIGHT - 63))
-    xdotool key ctrl+a
-    xdotool type --delay 50 "typed-state"
-    sleep 0.3
+if typeIntoFileDialog "Save current state" "typed-state"; then
     xdotool key Return
     waitForDialogToClose "Save current state"
 fi
@@ -263,11 +196,7 @@ kill "$otherPid" 2> /dev/null || true
 
 import -window root "$out/end.png"
 
-# Quit as a person does, with the close button at the right end of the window's own title bar.
-geometry
-click $((X + WIDTH - 18)) $((Y + 14))
-for _ in $(seq 1 100); do kill -0 "$appPid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$appPid" 2> /dev/null && problem "the program did not quit after its close button"
+closeStandalone
 
 failOnProblems
 echo "PASS: the computer keys play the on-screen keyboard whenever the window is in front"
