@@ -132,6 +132,20 @@ juce::Typeface::Ptr CustomLNF::getTypefaceForFont (const juce::Font& font)
     // Kept, so that finding them anew for each editor that opens reads no font file again.
     return SharedTypefaces::getInstance()->get ("platform " + font.getTypefaceName() + "/" + font.getTypefaceStyle(), [&]
     {
+        // A platform without any typeface draws nothing: JUCE's fonts then take ours, in the
+        // nearest style.
+        if (juce::Font::findAllTypefaceNames().isEmpty())
+        {
+            const auto style = font.getTypefaceStyle();
+            const auto bold = style.containsIgnoreCase ("Bold");
+            const auto italic = style.containsIgnoreCase ("Italic") || style.containsIgnoreCase ("Oblique");
+
+            if (style.containsIgnoreCase ("Light"))
+                return italic ? lightItalicTypeface : lightTypeface;
+
+            return bold ? (italic ? boldItalicTypeface : boldTypeface) : (italic ? italicTypeface : regularTypeface);
+        }
+
         return TypefaceFallback::withFallback (LookAndFeel_V4::getTypefaceForFont (font));
     });
 }

@@ -22,7 +22,8 @@ public:
     static void setDefault (CustomLNF*);
 
     /** The platform's typeface for a font, as JUCE finds it, drawing each character it lacks from
-        another installed typeface, as the embedded typefaces do.
+        another installed typeface, as the embedded typefaces do; where the platform has no
+        typeface at all, the embedded typeface of the nearest style.
     */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 

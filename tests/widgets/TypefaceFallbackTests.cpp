@@ -196,9 +196,10 @@ TEST (TypefaceFallback, ATextTheTypefaceDrawsWholeIsDrawnAndMeasuredExactlyAsBef
         }
     }
 
-    // JUCE's default font, in its platform typeface and in the one the look gives it. With a
-    // collection alone, JUCE's own font list is empty and its typeface draws nothing of these.
-    if (platformFonts() == PlatformFonts::collection)
+    // JUCE's default font, in its platform typeface and in the one the look gives it. With no
+    // typeface or a collection alone, JUCE's own font list is empty: its typeface draws nothing,
+    // and the look's is an embedded one.
+    if (platformFonts() != PlatformFonts::machine)
         return;
 
     juce::Typeface::clearTypefaceCache();
@@ -408,15 +409,20 @@ TEST (TypefaceFallback, WithNoTypefaceAtAllTheEmbeddedTypefacesDrawTheirOwnAndBo
         EXPECT_TRUE (sameImage (drawn (lnf.mainFont, text), drawn (juce::Font (bareTypeface (0)).withHeight (12.0f), text))) << text;
 }
 
-TEST (TypefaceFallback, JucesDefaultFontsMeasureAndDrawWhatThePlatformHasWithTheLookAsTheDefault)
+TEST (TypefaceFallback, JucesDefaultFontsDrawWhatThePlatformHasOrElseTheEmbeddedTypefacesWithTheLookAsTheDefault)
 {
     // Where the platform has no typeface, JUCE's typeface for a glyph it cannot load is the one of
     // its fallback font: through the look, one that passes what it lacks back to it.
+    // Where it has none at all, JUCE's fonts take the embedded typeface of their style.
     CustomLNF lnf;
     const ScopedDefault installed (&lnf);
     const auto sans = juce::Font::getDefaultSansSerifFontName();
 
-    for (const auto& font : { juce::Font (15.0f), juce::Font (sans, "Bold", 15.0f), juce::Font (sans, "Italic", 12.0f) })
+    const std::pair<juce::Font, juce::Typeface::Ptr> fonts[] = { { juce::Font (15.0f), lnf.regularTypeface },
+                                                                  { juce::Font (sans, "Bold", 15.0f), lnf.boldTypeface },
+                                                                  { juce::Font (sans, "Italic", 12.0f), lnf.italicTypeface } };
+
+    for (const auto& [font, embedded] : fonts)
     {
         SCOPED_TRACE (font.getTypefaceStyle());
 
@@ -426,11 +432,12 @@ TEST (TypefaceFallback, JucesDefaultFontsMeasureAndDrawWhatThePlatformHasWithThe
             const auto width = font.getStringWidthFloat (text);
             const auto image = drawn (font, text);
 
-            // What JUCE can draw: nothing at all where the platform has no typeface.
             if (platformFonts() == PlatformFonts::none)
             {
-                EXPECT_EQ (width, 0.0f);
-                EXPECT_TRUE (sameImage (image, drawn (font, {})));
+                const auto inEmbedded = juce::Font (embedded).withHeight (font.getHeight());
+                EXPECT_GT (width, 0.0f);
+                EXPECT_EQ (width, inEmbedded.getStringWidthFloat (text));
+                EXPECT_TRUE (sameImage (image, drawn (inEmbedded, text)));
             }
             else if (platformFonts() == PlatformFonts::machine)
             {
