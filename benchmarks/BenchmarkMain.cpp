@@ -91,7 +91,12 @@ namespace
 
                 const auto milliseconds = [] (const Run& r) { return 1.0e3 * r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (r.time_unit); };
                 const auto alone = milliseconds (baseline->second), with = milliseconds (run);
-                std::printf ("%-70s %9.3f ms %9.3f ms %8.2f", baselineName.substr (0, at).c_str(), alone, with, with / alone);
+                auto label = baselineName.substr (0, at);
+
+                if (! label.empty() && label.back() == '/')
+                    label.pop_back();
+
+                std::printf ("%-70s %9.3f ms %9.3f ms %8.2f", label.c_str(), alone, with, with / alone);
 
                 if (run.counters.count ("resident_MB") > 0 && baseline->second.counters.count ("resident_MB") > 0)
                 {

@@ -64,10 +64,10 @@ namespace
         fallback, where there is one, has started (fontconfig has sorted its fonts) but opened
         nothing.
     */
-    void FirstDrawOfTheLongestName (benchmark::State& state)
+    void FirstDrawOfTheLongestName (benchmark::State& state, int script)
     {
-        const auto name = longestName ((int) state.range (0));
-        const auto withFallback = state.range (1) != 0;
+        const auto name = longestName (script);
+        const auto withFallback = state.range (0) != 0;
         juce::Image image (juce::Image::ARGB, 2000, 24, true, juce::SoftwareImageType());
 
         for (auto _ : state)
@@ -239,11 +239,9 @@ int firstOpening (const juce::String& what)
     return 0;
 }
 
-// Argument script 0: Latin; 1: CJK; 2: characters that no typeface has.
-BENCHMARK (FirstDrawOfTheLongestName)
-    ->ArgNames ({ "script", "fallback" })
-    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 } })
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (FirstDrawOfTheLongestName, InLatin, 0)->ArgName ("fallback")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (FirstDrawOfTheLongestName, InCjk, 1)->ArgName ("fallback")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (FirstDrawOfTheLongestName, InCharactersNoTypefaceHas, 2)->ArgName ("fallback")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 // Argument: the number of distinct characters.
 BENCHMARK (FirstMeasureOfCharactersNoTypefaceHas)->Arg (100)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
