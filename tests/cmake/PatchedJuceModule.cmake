@@ -96,7 +96,8 @@ file (READ "${modules}/${MODULE}/${PATCHED_FILE}" text)
 string (REPLACE "void setJucePrivateStateInformation" "void setPrivateState" text "${text}")
 file (WRITE "${modules}/${MODULE}/${PATCHED_FILE}" "${text}")
 configure (1)
-expect ("configure stopped without saying why:\n${output}" output MATCHES "does not apply to")
+# CMake wraps the lines of an error's text by their length, so the words may stand on two lines.
+expect ("configure stopped without saying why:\n${output}" output MATCHES "does[ \t\r\n]+not[ \t\r\n]+apply[ \t\r\n]+to")
 expect ("a copy that the patch does not fit was kept" NOT EXISTS "${copy}")
 
 file (REMOVE_RECURSE "${WORK_DIR}")
