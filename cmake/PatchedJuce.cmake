@@ -83,11 +83,7 @@ function (zorv_patch_juce_module module patchFile)
                 string (REPLACE "${installed}/" "${copy}/" source "${source}")
                 math (EXPR numPointed "${numPointed} + 1")
 
-                # The copy keeps the installed files' times (GCC's #pragma once takes a copied
-                # header for the installed one only when both have the same time), and these may
-                # be older than what was built from the last copy: a new copy is built again by
-                # the stamp that it writes.
-                set_property (SOURCE "${source}" APPEND PROPERTY OBJECT_DEPENDS "${stampFile}")
+                set_property (GLOBAL APPEND PROPERTY ZORV_PATCHED_JUCE_SOURCES "${source}|${stampFile}")
             endif()
 
             list (APPEND pointedSources "${source}")
@@ -98,5 +94,38 @@ function (zorv_patch_juce_module module patchFile)
         endif()
 
         set_property (TARGET ${target} PROPERTY INTERFACE_SOURCES "${pointedSources}")
+    endforeach()
+
+    get_property (deferred GLOBAL PROPERTY ZORV_PATCHED_JUCE_DEFERRED)
+
+    if (NOT deferred)
+        set_property (GLOBAL PROPERTY ZORV_PATCHED_JUCE_DEFERRED TRUE)
+        cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL zorv_patched_juce_sources_depend_on_stamps)
+    endif()
+endfunction()
+
+# The copy keeps the installed files' times (GCC's #pragma once takes a copied header for the
+# installed one only when both have the same time), and these may be older than what was built
+# from the last copy: a new copy is built again by the stamp that it writes. Source properties
+# belong to a directory, and an interface source is compiled in the directory of each target that
+# links it, so the dependency is set in every directory, once they are all known.
+function (zorv_patched_juce_sources_depend_on_stamps)
+    set (directories "${CMAKE_SOURCE_DIR}")
+    set (next "${CMAKE_SOURCE_DIR}")
+
+    while (NOT "${next}" STREQUAL "")
+        list (POP_FRONT next directory)
+        get_property (subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+        list (APPEND directories ${subdirectories})
+        list (APPEND next ${subdirectories})
+    endwhile()
+
+    get_property (pairs GLOBAL PROPERTY ZORV_PATCHED_JUCE_SOURCES)
+
+    foreach (pair IN LISTS pairs)
+        string (REPLACE "|" ";" pair "${pair}")
+        list (GET pair 0 source)
+        list (GET pair 1 stampFile)
+        set_property (SOURCE "${source}" DIRECTORY ${directories} APPEND PROPERTY OBJECT_DEPENDS "${stampFile}")
     endforeach()
 endfunction()

@@ -100,4 +100,50 @@ configure (1)
 expect ("configure stopped without saying why:\n${output}" output MATCHES "does[ \t\r\n]+not[ \t\r\n]+apply[ \t\r\n]+to")
 expect ("a copy that the patch does not fit was kept" NOT EXISTS "${copy}")
 
+
+# A copy made again from files older than what was built from the last one is built again, in every
+# directory whose targets build it: a package may install older file times. A small module of two
+# sources, built in the top directory and in another; the patch changes a header of one, and the
+# package a header of the other.
+set (small "${WORK_DIR}/small")
+set (smallBuild "${small}/build")
+file (WRITE "${small}/modules/small_module/small.cpp" "#include \"extra.h\"\nint value();\nint main() { return value() + EXTRA; }\n")
+file (WRITE "${small}/modules/small_module/extra.h" "#define EXTRA 0\n")
+file (WRITE "${small}/modules/small_module/value.cpp" "#include \"value.h\"\nint value() { return VALUE; }\n")
+file (WRITE "${small}/modules/small_module/value.h" "#define VALUE 1\n")
+file (WRITE "${small}/value.patch" "--- a/small_module/value.h\n+++ b/small_module/value.h\n@@ -1 +1 @@\n-#define VALUE 1\n+#define VALUE 2\n")
+file (WRITE "${small}/project/CMakeLists.txt" "
+cmake_minimum_required (VERSION 3.22)
+project (PatchedJuceModuleRebuilt LANGUAGES CXX)
+set (JUCE_MODULES_DIR \"${small}/modules\")
+set (JUCE_VERSION 7.0.5)
+add_library (small_module INTERFACE)
+set_property (TARGET small_module PROPERTY INTERFACE_SOURCES \"${small}/modules/small_module/small.cpp;${small}/modules/small_module/value.cpp\")
+include (\"${SOURCE_DIR}/cmake/PatchedJuce.cmake\")
+zorv_patch_juce_module (small_module \"${small}/value.patch\" small_module)
+add_executable (top)
+target_link_libraries (top PRIVATE small_module)
+add_subdirectory (inner)
+")
+file (WRITE "${small}/project/inner/CMakeLists.txt" "add_executable (inner)\ntarget_link_libraries (inner PRIVATE small_module)\n")
+
+function (buildAndRun expectedValue)
+    execute_process (COMMAND "${CMAKE_COMMAND}" -S "${small}/project" -B "${smallBuild}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    expect ("the small module's project did not configure:\n${output}" result EQUAL 0)
+    execute_process (COMMAND "${CMAKE_COMMAND}" --build "${smallBuild}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    expect ("the small module's project did not build:\n${output}" result EQUAL 0)
+
+    foreach (program "${smallBuild}/top" "${smallBuild}/inner/inner")
+        execute_process (COMMAND "${program}" RESULT_VARIABLE value)
+        expect ("${program} gives ${value}, not ${expectedValue}: it was not built from the copy made last" value EQUAL expectedValue)
+    endforeach()
+endfunction()
+
+buildAndRun (2)
+execute_process (COMMAND "${CMAKE_COMMAND}" -E sleep 1.1)
+file (WRITE "${small}/modules/small_module/extra.h" "#define EXTRA 10\n")
+file (GLOB smallFiles "${small}/modules/small_module/*")
+execute_process (COMMAND touch -d "2001-01-01 00:00:00" ${smallFiles})
+buildAndRun (12)
+
 file (REMOVE_RECURSE "${WORK_DIR}")
