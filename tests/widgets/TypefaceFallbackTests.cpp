@@ -413,7 +413,8 @@ TEST (TypefaceFallback, JucesDefaultFontsDrawWhatThePlatformHasOrElseTheEmbedded
 {
     // Where the platform has no typeface, JUCE's typeface for a glyph it cannot load is the one of
     // its fallback font: through the look, one that passes what it lacks back to it.
-    // Where it has none at all, JUCE's fonts take the embedded typeface of their style.
+    // Where JUCE lists none at all (no typeface, or a collection alone, which its scan skips), JUCE's
+    // fonts take the embedded typeface of their style, lending from the collection as it does.
     CustomLNF lnf;
     const ScopedDefault installed (&lnf);
     const auto sans = juce::Font::getDefaultSansSerifFontName();
@@ -432,14 +433,14 @@ TEST (TypefaceFallback, JucesDefaultFontsDrawWhatThePlatformHasOrElseTheEmbedded
             const auto width = font.getStringWidthFloat (text);
             const auto image = drawn (font, text);
 
-            if (platformFonts() == PlatformFonts::none)
+            if (platformFonts() != PlatformFonts::machine)
             {
                 const auto inEmbedded = juce::Font (embedded).withHeight (font.getHeight());
                 EXPECT_GT (width, 0.0f);
                 EXPECT_EQ (width, inEmbedded.getStringWidthFloat (text));
                 EXPECT_TRUE (sameImage (image, drawn (inEmbedded, text)));
             }
-            else if (platformFonts() == PlatformFonts::machine)
+            else
             {
                 EXPECT_GT (width, 0.0f);
             }
